@@ -1,0 +1,7 @@
+#include "battle/battle.h"
+
+namespace zarkoven {
+
+Step startBattle(Game&) { return Step::MainMenu; }
+
+}  // namespace zarkoven

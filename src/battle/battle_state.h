@@ -1,0 +1,17 @@
+#pragma once
+
+namespace zarkoven {
+
+// What a battle remembers between its steps. Every field that matters is set
+// when a battle starts or before it is read.
+struct BattleState {
+  float monsterId = 0;
+  float monsterHp = 0;
+  // 1-50: the hero acts first this turn; 51-100: the monster does; 0: the
+  // hero's action is over and the monster's attack ends the turn.
+  float initiative = 0;
+  bool fleeRequested = false;
+  bool battleTunePending = false;
+};
+
+}  // namespace zarkoven

@@ -1,0 +1,7 @@
+#include "character/item_menu.h"
+
+namespace zarkoven {
+
+Step runItemMenu(Game&) { return Step::MainMenu; }
+
+}  // namespace zarkoven

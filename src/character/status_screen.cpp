@@ -1,0 +1,7 @@
+#include "character/status_screen.h"
+
+namespace zarkoven {
+
+Step runStatusScreen(Game&) { return Step::MainMenu; }
+
+}  // namespace zarkoven

@@ -1,0 +1,52 @@
+#include "console/boxes.h"
+
+namespace zarkoven {
+namespace {
+
+void messageRow(Console& console, int row, std::string_view text) {
+  console.position(row, 29);
+  if (text.starts_with("│")) {
+    console.printLine(text);
+    return;
+  }
+  console.print("│ ");
+  console.print(text);
+  console.tab(50);
+  console.printLine("│");
+}
+
+}  // namespace
+
+void MessageBox::show(Console& console, std::string_view row21, std::string_view row22) {
+  console.position(20, 29);
+  console.printLine("┌────────────────────┐");
+  messageRow(console, 21, row21);
+  messageRow(console, 22, row22);
+  console.position(23, 29);
+  console.printLine("└────────────────────┘");
+}
+
+void MessageBox::clear(Console& console) {
+  for (int row = 20; row <= 23; ++row) {
+    console.position(row, 29);
+    console.print("                      ");
+  }
+}
+
+void drawHeroBox(Console& console, const HeroState& hero) {
+  console.position(19, 1);
+  console.printLine("┌──────────┐");
+  console.printLine("│   VYRA   │");
+  console.printLine("│          │");
+  console.print("│ HP  ");
+  console.printNumber(hero.hp, 4);
+  console.printLine(" │");
+  console.printLine("└──────────┘");
+}
+
+void restoreConsole(Console& console) {
+  console.setColor(7, 0);
+  console.setTextMode(80);
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+#include "frame/hero_state.h"
+
+namespace zarkoven {
+
+// The message frame at rows 20-23, columns 29-50. A text row given with its
+// frame ("│ OBRIGADO!          │") is printed as it stands; any other text is
+// composed: "│ ", the text, a tab to column 50 and "│", which also blanks what
+// a longer earlier text left behind.
+struct MessageBox {
+  static void show(Console& console, std::string_view row21, std::string_view row22);
+  static void clear(Console& console);
+};
+
+// The hero's frame at rows 19-23, columns 1-12, with the hit points.
+void drawHeroBox(Console& console, const HeroState& hero);
+
+// Text mode 80 x 25 in grey on black, cleared: how the game leaves the console.
+void restoreConsole(Console& console);
+
+}  // namespace zarkoven

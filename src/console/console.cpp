@@ -1,0 +1,143 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "console/numbers.h"
+#include "platform/cp437.h"
+
+namespace zarkoven {
+
+Console::Console(Platform& platform) : platform_(platform) {}
+
+void Console::setTextMode(int columns) {
+  screen_.setColumns(columns);
+  clearScreen();
+}
+
+void Console::setColor(int foreground) { fg_ = foreground & 15; }
+
+void Console::setColor(int foreground, int background) {
+  fg_ = foreground & 15;
+  bg_ = background & 7;
+}
+
+void Console::position(int row, int column) {
+  row_ = row;
+  column_ = column;
+}
+
+void Console::newLine() {
+  column_ = 1;
+  if (row_ < TextScreen::kRows) {
+    ++row_;
+    return;
+  }
+  // Past the last row the screen scrolls, as the text console does.
+  for (int r = 1; r < TextScreen::kRows; ++r) {
+    for (int c = 1; c <= screen_.columns(); ++c) screen_.at(r, c) = screen_.at(r + 1, c);
+  }
+  for (int c = 1; c <= screen_.columns(); ++c) {
+    screen_.at(TextScreen::kRows, c) =
+        Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  }
+}
+
+void Console::put(char32_t ch) {
+  // A character written in the last column leaves the position just past the
+  // row; the next character (not a line break) starts the following row.
+  if (column_ > screen_.columns()) newLine();
+  const int code = unicodeToCp437(ch);
+  if (screen_.contains(row_, column_)) {
+    screen_.at(row_, column_) =
+        Cell{static_cast<std::uint8_t>(code < 0 ? '?' : code), static_cast<std::uint8_t>(fg_),
+             static_cast<std::uint8_t>(bg_)};
+  }
+  ++column_;
+}
+
+void Console::print(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) put(nextUtf8(text, pos));
+}
+
+void Console::printLine(std::string_view text) {
+  print(text);
+  newLine();
+}
+
+void Console::tab(int column) {
+  if (column_ > column) {
+    newLine();
+  }
+  while (column_ < column) put(U' ');
+}
+
+std::string numberField(float value, int width) {
+  std::string digits = numberText(value);
+  if (static_cast<int>(digits.size()) > width) return "%" + digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+void Console::printNumber(float value, int width) { print(numberField(value, width)); }
+
+void Console::clearScreen() {
+  screen_.fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  position(1, 1);
+}
+
+void Console::present() { platform_.display.present(screen_); }
+
+std::string Console::readKey() {
+  present();
+  return platform_.keyboard.readKey();
+}
+
+void Console::flushKeyboard() { platform_.keyboard.flush(); }
+
+void Console::waitForKey() {
+  flushKeyboard();
+  readKey();
+}
+
+void Console::sleepOrKey(int seconds) {
+  present();
+  platform_.keyboard.waitForKey(seconds);
+}
+
+void Console::delaySeconds(float seconds) {
+  present();
+  Clock& clock = platform_.clock;
+  float start = clock.now();
+  float remaining = seconds;
+  for (;;) {
+    const float elapsed = clock.now() - start;
+    if (elapsed < 0) {
+      // Midnight has passed: count what was left of the day and start afresh.
+      remaining = remaining - (86400 - start);
+      start = clock.now();
+      continue;
+    }
+    if (elapsed >= remaining) break;
+    // Short slices, so that passing midnight is noticed about when it happens.
+    clock.sleep(std::min(remaining - elapsed, 0.01f));
+  }
+  flushKeyboard();
+}
+
+void Console::emptyCount(int steps) {
+  present();
+  platform_.clock.sleep(steps * kEmptyCountStepSeconds);
+}
+
+void Console::playTone(float frequency, float ticks) {
+  present();
+  const Tone tone{frequency, ticks / kTicksPerSecond};
+  platform_.speaker.play({&tone, 1}, {});
+}
+
+void Console::playTune(std::string_view text) {
+  present();
+  const std::vector<Tone> tones = music_.compose(text);
+  platform_.speaker.play(tones, text);
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/music.h"
+#include "platform/platform.h"
+#include "platform/text_screen.h"
+
+namespace zarkoven {
+
+// The game's console: a text screen with a position and colours, the output
+// rules every layout relies on, and every wait of the game (keys, pauses,
+// tones, tunes). Each wait first shows the screen, so the terminal is up to
+// date whenever the game stops to wait and at no other time.
+class Console {
+ public:
+  // Seconds per step of the short "empty count" waits of the battle animations.
+  static constexpr double kEmptyCountStepSeconds = 2e-6;
+  static constexpr double kTicksPerSecond = 18.2;
+
+  explicit Console(Platform& platform);
+
+  Platform& platform() { return platform_; }
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+  MusicPlayer& music() { return music_; }
+
+  // Text mode of 80 or 40 columns, cleared in the current colours.
+  void setTextMode(int columns);
+  void setColor(int foreground);
+  void setColor(int foreground, int background);
+  int foreground() const { return fg_; }
+  int background() const { return bg_; }
+
+  void position(int row, int column);
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  // Writes the text and leaves the position right after it.
+  void print(std::string_view text);
+  // Writes the text and moves to column 1 of the next row.
+  void printLine(std::string_view text = {});
+  // Spaces up to the column before `column`; from the next row when the
+  // position is already past it.
+  void tab(int column);
+  // A whole number right-aligned in `width` columns; a wider number is written
+  // in full behind a "%".
+  void printNumber(float value, int width);
+  void clearScreen();
+
+  std::string readKey();
+  void flushKeyboard();
+  // The press-any-key wait: keys typed before it never end it.
+  void waitForKey();
+  // Returns after the seconds or at a key press; the key stays waiting.
+  void sleepOrKey(int seconds);
+  // A quiet wait by the clock that keys do not shorten; typed keys are thrown
+  // away at its end.
+  void delaySeconds(float seconds);
+  // The short fixed waits of the animations, measured in steps of an empty count.
+  void emptyCount(int steps);
+
+  // Sound, always played: the callers decide whether sound is on.
+  void playTone(float frequency, float ticks);
+  void playTune(std::string_view text);
+
+  void present();
+
+ private:
+  void put(char32_t ch);
+  void newLine();
+
+  Platform& platform_;
+  TextScreen screen_;
+  MusicPlayer music_;
+  int row_ = 1;
+  int column_ = 1;
+  int fg_ = 7;
+  int bg_ = 0;
+};
+
+// Converts a number field's value into its text: right-aligned in `width`
+// columns, or "%" and every digit when it does not fit.
+std::string numberField(float value, int width);
+
+}  // namespace zarkoven

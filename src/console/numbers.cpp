@@ -1,0 +1,15 @@
+#include "console/numbers.h"
+
+#include <cstdio>
+
+namespace zarkoven {
+
+std::string numberText(float x) {
+  // %.0f prints every digit of large values exactly; -0 would print as "-0".
+  const double whole = static_cast<double>(roundHalfEven(x)) + 0.0;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.0f", whole == 0 ? 0.0 : whole);
+  return buffer;
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/game.h"
+
+namespace zarkoven {
+
+// Runs one screen and returns the one that comes next.
+Step runStep(Game& game, Step step);
+
+// Hands control from screen to screen until the program is to end.
+void runFlow(Game& game, Step first);
+
+// The whole program: banner, seeding, then new games and screens until the
+// end. Returns the exit status.
+int runProgram(Game& game, const std::vector<std::string>& arguments);
+
+}  // namespace zarkoven

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "battle/battle_state.h"
+#include "console/console.h"
+#include "frame/game_tables.h"
+#include "frame/hero_state.h"
+#include "platform/platform.h"
+
+namespace zarkoven {
+
+// What comes next: every screen returns one of these to the flow loop, which
+// runs it. No screen calls another, so the stack never grows with play.
+enum class Step { NewGame, MainMenu, Status, Battle, Shop, ItemMenu, Save, Load, Quit };
+
+// The whole state of a run: the records every screen reads and writes, the
+// tables and the console.
+struct Game {
+  explicit Game(Platform& platform);
+
+  Platform& platform;
+  Console console;
+  const GameTables& tables;
+  HeroState hero;
+  StartupOptions options;
+  SessionClock sessionClock;
+  SessionState session;
+  BattleState battle;
+
+  float clockNow() { return platform.clock.now(); }
+  float playTime() { return sessionClock.elapsedSeconds(clockNow()); }
+
+  // A tune or a tone, unless the game was started with -nosound.
+  void tune(std::string_view text);
+  void tone(float frequency, float ticks);
+
+  const LevelRow& levelRow() const;
+  const MonsterRow& monsterRow() const;
+  const ItemRow& item(float id) const;
+  const WeaponEffectRow& weaponEffect() const;
+};
+
+// The hero's attack and defence values: the level's plus the equipment's.
+float attackValue(const Game& game);
+float defenseValue(const Game& game);
+
+}  // namespace zarkoven

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace zarkoven {
+
+// The constant tables of the game, indexed from 1; entry 0 holds zeros and an
+// empty name (the ItemTable entry 0 is "no shield").
+
+struct LevelRow {
+  float maxHp, expNext, attack, defense;
+};
+
+struct MonsterRow {
+  std::string_view name;
+  float hp, attack, defense, exp, money, escapeChance;
+};
+
+struct ItemRow {
+  std::string_view name;
+  float power, price;
+};
+
+struct WeaponEffectRow {
+  std::string_view glyph;
+  int color;
+  float frequency;
+};
+
+inline constexpr int kTopLevel = 30;
+inline constexpr int kMonsterCount = 74;
+inline constexpr int kFinalBossId = 72;
+inline constexpr int kHiddenBossId = 73;
+inline constexpr int kItemCount = 29;
+inline constexpr int kWeaponCount = 12;
+
+struct GameTables {
+  std::array<LevelRow, kTopLevel + 1> levels;
+  std::array<MonsterRow, kMonsterCount + 1> monsters;
+  std::array<ItemRow, kItemCount + 1> items;
+  std::array<WeaponEffectRow, kWeaponCount + 1> weaponEffects;
+  std::span<const int> weaponsOnSale;
+  std::span<const int> armorsOnSale;
+  std::span<const int> shieldsOnSale;
+};
+
+// The tables, built into the program once.
+const GameTables& loadGameTables();
+
+}  // namespace zarkoven

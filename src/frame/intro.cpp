@@ -1,0 +1,7 @@
+#include "frame/intro.h"
+
+namespace zarkoven {
+
+void playIntro(Game&) {}
+
+}  // namespace zarkoven

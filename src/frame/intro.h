@@ -1,0 +1,10 @@
+#pragma once
+
+#include "frame/game.h"
+
+namespace zarkoven {
+
+// The opening sequence before each new game.
+void playIntro(Game& game);
+
+}  // namespace zarkoven

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "frame/game.h"
+
+namespace zarkoven {
+
+Step runMainMenu(Game& game);
+
+// Leaves the console as the game found it and ends the program.
+Step quitProgram(Game& game);
+
+}  // namespace zarkoven

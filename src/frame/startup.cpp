@@ -1,0 +1,91 @@
+#include "frame/startup.h"
+
+#include <cctype>
+
+#include "frame/intro.h"
+
+namespace zarkoven {
+
+std::string commandLineText(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+bool showStartupBanner(Game& game, std::string_view cmd) {
+  Display& out = game.platform.display;
+  std::string rule;
+  for (std::size_t i = 0; i < kTitleLine.size(); ++i) rule += "─";
+  out.printLine("");
+  out.printLine(kTitleLine);
+  out.printLine(rule);
+  out.printLine("");
+  out.printLine("Feito pela equipe do projeto ZARKOVEN, com seus colaboradores.");
+  out.printLine("Contato: pela pagina de tarefas do projeto ZARKOVEN.");
+  out.printLine("");
+  out.printLine("Distribuido livremente, com o codigo-fonte, pelo projeto ZARKOVEN.");
+  out.printLine("");
+
+  if (!cmd.empty()) {
+    if (cmd.find("-help") != std::string_view::npos) {
+      for (std::string_view line :
+           {"Usar:", "-> ZARKOVEN [opçoes]", "", "[opçoes]", "",
+            "   -help              Essa tela de ajuda.", "",
+            "   -nointro           Pula a introduçao do simulador.", "",
+            "   -nosound           Desativa os efeitos sonoros.", "",
+            "   -crazy             Gera qualquer monstro de maneira aleatoria",
+            "                      independente do nivel do personagem."}) {
+        out.printLine(line);
+      }
+      return false;
+    }
+    if (cmd.find("-nointro") != std::string_view::npos) {
+      out.printLine("-> Pulando a introduçao.");
+      game.options.noIntro = true;
+    }
+    if (cmd.find("-nosound") != std::string_view::npos) {
+      out.printLine("-> Som desativado.");
+      game.options.noSound = true;
+    }
+    if (cmd.find("-crazy") != std::string_view::npos) {
+      out.printLine("-> Modo CRAZY.");
+      game.options.crazyMode = true;
+    }
+  }
+  out.printLine("");
+  out.printLine("Pressione qualquer tecla para iniciar (ou ESC para sair)...");
+  // Straight from the keyboard: the full-screen game has not started yet, and
+  // a key typed before the prompt answers it.
+  return game.platform.keyboard.readKey() != keys::escape;
+}
+
+Step startNewGame(Game& game) {
+  HeroState& hero = game.hero;
+  hero.level = 1;
+  hero.exp = 0;
+  hero.money = 50;
+  hero.weaponId = 2;
+  hero.armorId = 13;
+  hero.shieldId = 0;
+  game.session.menuCursor = 1;
+  hero.hp = game.levelRow().maxHp;
+  hero.kalvinarCount = 5;
+  hero.sorbelCount = 1;
+  hero.glavineCount = 0;
+  hero.bossDefeated = 0;
+
+  Console& console = game.console;
+  console.setTextMode(80);
+  if (!game.options.noIntro) playIntro(game);
+  console.setColor(15, 0);
+  console.setTextMode(80);
+  for (int f = 100; f <= 9900; f += 200) game.tone(static_cast<float>(f), 1);
+  game.sessionClock.start(game.clockNow());
+  return Step::MainMenu;
+}
+
+}  // namespace zarkoven

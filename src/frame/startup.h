@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/game.h"
+
+namespace zarkoven {
+
+inline constexpr std::string_view kTitleLine =
+    "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4";
+
+// The command line after the program name, as one lower-case text.
+std::string commandLineText(const std::vector<std::string>& arguments);
+
+// Prints the banner on the normal terminal, takes the options and waits at the
+// start prompt. False when the program is to end (-help, or Escape).
+bool showStartupBanner(Game& game, std::string_view commandLine);
+
+// The hero's starting values, the opening sequence, the game screen, the entry
+// sweep and the start of the play clock.
+Step startNewGame(Game& game);
+
+}  // namespace zarkoven

@@ -1,0 +1,122 @@
+#pragma once
+
+// The seam between the game and the operating system. The game sees only these
+// interfaces; src/platform/ holds the real implementations and tests/support/
+// the doubles, so the whole game can run headless on virtual time.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+namespace zarkoven {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since local midnight, single precision. The real clock is anchored
+  // at the time of day at start-up and then runs on a monotonic source, so it
+  // goes on past 86400 instead of wrapping; the virtual clock may wrap.
+  virtual float now() = 0;
+  // Blocks for the given time (never a busy loop).
+  virtual void sleep(double seconds) = 0;
+};
+
+// Key strings: one character for an ordinary key, character 0 followed by the
+// PC scan code for an extended key.
+namespace keys {
+inline const std::string up("\0\x48", 2);
+inline const std::string down("\0\x50", 2);
+inline const std::string left("\0\x4b", 2);
+inline const std::string right("\0\x4d", 2);
+inline const std::string enter("\r");
+inline const std::string escape("\x1b");
+inline const std::string space(" ");
+}  // namespace keys
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Blocks (in the kernel) until a key is pressed and returns its key string.
+  virtual std::string readKey() = 0;
+  // Waits up to the given time for a key; true when one is waiting. The key is
+  // not consumed: the next readKey() returns it.
+  virtual bool waitForKey(double seconds) = 0;
+  // Discards every key typed ahead.
+  virtual void flush() = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // An ordinary line on the normal terminal, before the full-screen game starts
+  // (the start-up banner). UTF-8.
+  virtual void printLine(std::string_view text) = 0;
+  // Shows the grid; the first call enters the full-screen mode. Only cells that
+  // changed since the last call need to reach the terminal.
+  virtual void present(const TextScreen& screen) = 0;
+};
+
+// One sound of the speaker: a square wave of the given frequency, or silence
+// when the frequency is 0.
+struct Tone {
+  float frequency = 0;
+  double seconds = 0;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Plays the tones one after the other without gaps and returns when the last
+  // has been played. `source` names what is played (a tune's text; empty for a
+  // single tone) for the recording double.
+  virtual void play(std::span<const Tone> tones, std::string_view source) = 0;
+};
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  virtual void seed(float clockValue) = 0;
+  // A value in [0, 1); never 1.0.
+  virtual float next() = 0;
+};
+
+// File access by name in the current directory. Every operation returns 0 or
+// the errno of its failure.
+class FileAccess {
+ public:
+  using Handle = int;
+  virtual ~FileAccess() = default;
+  // Opens for reading and writing, creating an empty file when none exists;
+  // never truncates.
+  virtual int open(const std::string& name, Handle& handle) = 0;
+  virtual int length(Handle handle, std::int64_t& bytes) = 0;
+  // Reads up to data.size() bytes from offset 0; `done` tells how many came.
+  virtual int read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) = 0;
+  // Writes the bytes at offset 0; `done` tells how many were written.
+  virtual int write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) = 0;
+  // Flushes the file's data to the disk.
+  virtual int sync(Handle handle) = 0;
+  virtual int close(Handle handle) = 0;
+  // Creates a new, empty file with a unique name beginning with `prefix` in the
+  // current directory and opens it for writing.
+  virtual int createTemporary(const std::string& prefix, Handle& handle, std::string& name) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& name) = 0;
+  // Flushes the current directory's entries (after a rename) to the disk.
+  virtual int syncDirectory() = 0;
+};
+
+struct Platform {
+  Display& display;
+  Keyboard& keyboard;
+  Clock& clock;
+  Speaker& speaker;
+  RandomSource& random;
+  FileAccess& files;
+};
+
+}  // namespace zarkoven

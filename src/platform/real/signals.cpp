@@ -1,0 +1,102 @@
+#include "platform/real/signals.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace zarkoven::signals {
+namespace {
+
+volatile std::sig_atomic_t received = 0;
+std::function<void()>& cleanupFunction() {
+  static std::function<void()> f;
+  return f;
+}
+
+extern "C" void onTermination(int sig) { received = sig; }
+
+// Filled only while `crashArmed` is 0, so a handler never sees them half written.
+volatile std::sig_atomic_t crashArmed = 0;
+bool crashHasSettings = false;
+termios crashSettings{};
+char crashBytes[512];
+std::size_t crashLength = 0;
+// What each crash signal did before, so that a sanitizer's or debugger's
+// handler still gets its report after the terminal has been put back.
+struct sigaction crashPrevious[NSIG];
+
+extern "C" void onCrash(int sig) {
+  if (crashArmed) {
+    if (crashHasSettings) tcsetattr(STDIN_FILENO, TCSANOW, &crashSettings);
+    std::size_t done = 0;
+    while (done < crashLength) {
+      const ssize_t n = write(STDOUT_FILENO, crashBytes + done, crashLength - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  // The signal stays blocked until the handler returns and then meets the
+  // action from before (a fault would recur anyway).
+  sigaction(sig, &crashPrevious[sig], nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+void installTerminationHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = onTermination;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up and look at the flag
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void installCrashHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = onCrash;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) {
+    struct sigaction before {};
+    sigaction(sig, nullptr, &before);
+    const bool ours = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == onCrash;
+    // An ignored SIGQUIT (a game started in the background) must stay ignored:
+    // handling it would put the terminal back under a game that goes on.
+    if (ours || (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)) continue;
+    crashPrevious[sig] = before;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void setCrashRestore(const termios* settings, std::string_view bytes) {
+  crashArmed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crashHasSettings = settings != nullptr;
+  if (settings) crashSettings = *settings;
+  crashLength = std::min(bytes.size(), sizeof crashBytes);
+  if (crashLength > 0) std::memcpy(crashBytes, bytes.data(), crashLength);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  crashArmed = 1;
+}
+
+bool pending() { return received != 0; }
+
+void setCleanup(std::function<void()> cleanup) { cleanupFunction() = std::move(cleanup); }
+
+void honourPending() {
+  const int sig = received;
+  if (sig == 0) return;
+  if (auto cleanup = std::exchange(cleanupFunction(), nullptr)) cleanup();
+  if (sig == SIGINT) std::exit(0);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
+}  // namespace zarkoven::signals

@@ -1,0 +1,72 @@
+#include "platform/real/system_clock.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+#include "platform/real/signals.h"
+
+namespace zarkoven {
+namespace {
+
+double toSeconds(const timespec& t) { return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9; }
+
+timespec toTimespec(double seconds) {
+  timespec t{};
+  double whole = std::floor(seconds);
+  long nanoseconds = std::lround((seconds - whole) * 1e9);
+  if (nanoseconds >= 1000000000L) {
+    whole += 1;
+    nanoseconds -= 1000000000L;
+  }
+  t.tv_sec = static_cast<time_t>(whole);
+  t.tv_nsec = nanoseconds;
+  return t;
+}
+
+double readMonotonic() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return toSeconds(t);
+}
+
+}  // namespace
+
+SystemClock::SystemClock() {
+  tzset();
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  startMonotonic_ = readMonotonic();
+  tm local{};
+  localtime_r(&wall.tv_sec, &local);
+  startTimeOfDay_ =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + wall.tv_nsec * 1e-9;
+}
+
+float SystemClock::now() {
+  return static_cast<float>(startTimeOfDay_ + (readMonotonic() - startMonotonic_));
+}
+
+void SystemClock::sleep(double seconds) {
+  if (!(seconds > 0)) return;
+  sleepUntil(readMonotonic() + seconds);
+}
+
+double SystemClock::monotonicSeconds() { return readMonotonic(); }
+
+void SystemClock::sleepUntil(double deadline) {
+  if (signals::pending()) signals::honourPending();
+  const double now = readMonotonic();
+  if (!(deadline > now)) return;
+  // A deadline beyond any wait the game makes would overflow the timespec.
+  constexpr double kLongestWait = 1e7;
+  const timespec until = toTimespec(std::min(deadline, now + kLongestWait));
+  for (;;) {
+    const int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    if (result != EINTR) return;
+    signals::honourPending();
+  }
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,98 @@
+#include "platform/real/wav_speaker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+namespace zarkoven {
+namespace {
+
+constexpr std::size_t kHeaderBytes = 44;
+constexpr double kAmplitude = 0.2 * 32767;
+// The RIFF size field is 32 bits wide.
+constexpr std::uint32_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - 64;
+
+void putU16(std::uint8_t* at, std::uint16_t value) {
+  at[0] = static_cast<std::uint8_t>(value);
+  at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void putU32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool writeAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<WavSpeaker> WavSpeaker::create(MonotonicTime& time, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<WavSpeaker> speaker(new WavSpeaker(time, fd));
+  speaker->writeHeader();
+  if (speaker->failed_) return nullptr;
+  return speaker;
+}
+
+WavSpeaker::WavSpeaker(MonotonicTime& time, int fd)
+    : PacedSpeaker(time), fd_(fd), wave_(kSampleRate, kAmplitude) {}
+
+WavSpeaker::~WavSpeaker() {
+  writeHeader();
+  ::close(fd_);
+}
+
+void WavSpeaker::writeHeader() {
+  if (failed_) return;
+  std::array<std::uint8_t, kHeaderBytes> header{};
+  std::uint8_t* h = header.data();
+  std::memcpy(h, "RIFF", 4);
+  putU32(h + 4, 36 + dataBytes_);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  putU32(h + 16, 16);
+  putU16(h + 20, 1);  // PCM
+  putU16(h + 22, 1);  // mono
+  putU32(h + 24, kSampleRate);
+  putU32(h + 28, kSampleRate * 2);
+  putU16(h + 32, 2);
+  putU16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  putU32(h + 40, dataBytes_);
+  failed_ = !writeAllAt(fd_, h, header.size(), 0);
+}
+
+void WavSpeaker::sound(std::span<const Tone> tones, double gapSeconds, bool /*joined*/) {
+  samples_.clear();
+  if (gapSeconds > 0) wave_.render(0, gapSeconds, samples_);
+  for (const Tone& tone : tones) wave_.render(tone.frequency, playableSeconds(tone), samples_);
+  if (failed_ || samples_.empty()) return;
+  const std::size_t room = (kMaxDataBytes - dataBytes_) / 2;
+  const std::size_t count = std::min(samples_.size(), room);
+  std::vector<std::uint8_t> bytes(count * 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    putU16(&bytes[2 * i], static_cast<std::uint16_t>(samples_[i]));
+  }
+  if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(kHeaderBytes + dataBytes_))) {
+    failed_ = true;
+    return;
+  }
+  dataBytes_ += static_cast<std::uint32_t>(bytes.size());
+  writeHeader();
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,7 @@
+#include "savegame/load_command.h"
+
+namespace zarkoven {
+
+Step runLoadCommand(Game&) { return Step::MainMenu; }
+
+}  // namespace zarkoven

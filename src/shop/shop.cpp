@@ -1,0 +1,7 @@
+#include "shop/shop.h"
+
+namespace zarkoven {
+
+Step runShopMenu(Game&) { return Step::MainMenu; }
+
+}  // namespace zarkoven

@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/real/posix_files.h"
+
+namespace zarkoven {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Each test runs in a fresh directory of its own, as the game runs in the
+// player's current directory.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zarkoven_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(home_), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  static void createFile(const std::string& name, const Bytes& content) {
+    std::ofstream out(name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(content.data()),
+              static_cast<std::streamsize>(content.size()));
+  }
+  static Bytes fileContent(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static bool exists(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0;
+  }
+  static Bytes pattern(std::size_t size, std::uint8_t start) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(start + i);
+    return bytes;
+  }
+
+  PosixFiles files_;
+  std::string dir_;
+  char home_[4096]{};
+};
+
+TEST_F(FilesTest, OpenCreatesAnEmptyFile) {
+  FileAccess::Handle handle = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", handle), 0);
+  std::int64_t length = -1;
+  EXPECT_EQ(files_.length(handle, length), 0);
+  EXPECT_EQ(length, 0);
+  Bytes buffer(42, 0xAA);
+  std::size_t done = 99;
+  EXPECT_EQ(files_.read(handle, buffer, done), 0);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(files_.close(handle), 0);
+  EXPECT_TRUE(exists("ZARKOVEN.SAV"));
+  EXPECT_TRUE(fileContent("ZARKOVEN.SAV").empty());
+}
+
+TEST_F(FilesTest, WritingOverALongerFileKeepsItsTail) {
+  const Bytes old = pattern(100, 1);
+  createFile("ZARKOVEN.SAV", old);
+  FileAccess::Handle handle = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", handle), 0);
+  std::int64_t length = -1;
+  EXPECT_EQ(files_.length(handle, length), 0);
+  EXPECT_EQ(length, 100);
+
+  const Bytes record = pattern(42, 200);
+  std::size_t done = 0;
+  EXPECT_EQ(files_.write(handle, record, done), 0);
+  EXPECT_EQ(done, 42u);
+  EXPECT_EQ(files_.sync(handle), 0);
+  EXPECT_EQ(files_.length(handle, length), 0);
+  EXPECT_EQ(length, 100);
+
+  Bytes expected = record;
+  expected.insert(expected.end(), old.begin() + 42, old.end());
+  Bytes buffer(150);
+  EXPECT_EQ(files_.read(handle, buffer, done), 0);
+  EXPECT_EQ(done, 100u);
+  buffer.resize(done);
+  EXPECT_EQ(buffer, expected);
+  EXPECT_EQ(files_.close(handle), 0);
+  EXPECT_EQ(fileContent("ZARKOVEN.SAV"), expected);
+}
+
+TEST_F(FilesTest, ReadAndWriteAlwaysStartAtTheBeginning) {
+  FileAccess::Handle handle = -1;
+  ASSERT_EQ(files_.open("data", handle), 0);
+  std::size_t done = 0;
+  ASSERT_EQ(files_.write(handle, pattern(42, 0), done), 0);
+  ASSERT_EQ(files_.write(handle, pattern(42, 100), done), 0);
+  Bytes first(10);
+  ASSERT_EQ(files_.read(handle, first, done), 0);
+  Bytes again(42);
+  ASSERT_EQ(files_.read(handle, again, done), 0);
+  EXPECT_EQ(done, 42u);
+  EXPECT_EQ(again, pattern(42, 100));
+  std::int64_t length = 0;
+  EXPECT_EQ(files_.length(handle, length), 0);
+  EXPECT_EQ(length, 42);
+  EXPECT_EQ(files_.close(handle), 0);
+}
+
+TEST_F(FilesTest, TemporaryFileRenamedIntoPlace) {
+  createFile("ZARKOVEN.SAV", pattern(100, 7));
+  const mode_t mask = umask(022);
+  FileAccess::Handle handle = -1;
+  std::string name;
+  ASSERT_EQ(files_.createTemporary("ZARKOVEN.SAV", handle, name), 0);
+  umask(mask);
+  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.XXXXXX").size());
+  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.", 0), 0u);
+  struct stat info {};
+  ASSERT_EQ(stat(name.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(info.st_size, 0);
+
+  FileAccess::Handle other = -1;
+  std::string otherName;
+  ASSERT_EQ(files_.createTemporary("ZARKOVEN.SAV", other, otherName), 0);
+  EXPECT_NE(otherName, name);
+  EXPECT_EQ(files_.close(other), 0);
+  EXPECT_EQ(files_.remove(otherName), 0);
+
+  std::size_t done = 0;
+  ASSERT_EQ(files_.write(handle, pattern(42, 50), done), 0);
+  EXPECT_EQ(files_.sync(handle), 0);
+  EXPECT_EQ(files_.close(handle), 0);
+  EXPECT_EQ(files_.rename(name, "ZARKOVEN.SAV"), 0);
+  EXPECT_EQ(files_.syncDirectory(), 0);
+  EXPECT_FALSE(exists(name));
+  EXPECT_EQ(fileContent("ZARKOVEN.SAV"), pattern(42, 50));
+}
+
+TEST_F(FilesTest, RemoveDeletesTheFile) {
+  createFile("old", pattern(5, 0));
+  EXPECT_EQ(files_.remove("old"), 0);
+  EXPECT_FALSE(exists("old"));
+  EXPECT_EQ(files_.remove("old"), ENOENT);
+}
+
+TEST_F(FilesTest, FailuresComeBackAsErrno) {
+  createFile("plain", pattern(3, 0));
+  ASSERT_EQ(mkdir("folder", 0755), 0);
+  ASSERT_EQ(symlink("plain", "link"), 0);
+  struct Case {
+    const char* name;
+    int error;
+  };
+  for (const Case& c : {Case{"missing/ZARKOVEN.SAV", ENOENT}, Case{"plain/ZARKOVEN.SAV", ENOTDIR},
+                        Case{"folder", EISDIR}, Case{"link", ELOOP}, Case{"", ENOENT}}) {
+    FileAccess::Handle handle = -1;
+    EXPECT_EQ(files_.open(c.name, handle), c.error) << c.name;
+  }
+  EXPECT_EQ(fileContent("plain"), pattern(3, 0));
+
+  const FileAccess::Handle closed = 1000;
+  std::int64_t length = 0;
+  Bytes buffer(4);
+  std::size_t done = 0;
+  EXPECT_EQ(files_.length(closed, length), EBADF);
+  EXPECT_EQ(files_.read(closed, buffer, done), EBADF);
+  EXPECT_EQ(files_.write(closed, buffer, done), EBADF);
+  EXPECT_EQ(files_.sync(closed), EBADF);
+  EXPECT_EQ(files_.close(closed), EBADF);
+  EXPECT_EQ(files_.rename("missing", "other"), ENOENT);
+  EXPECT_EQ(files_.rename("plain", "missing/plain"), ENOENT);
+  EXPECT_EQ(files_.remove("folder"), EISDIR);
+
+  std::string name;
+  FileAccess::Handle handle = -1;
+  EXPECT_EQ(files_.createTemporary("missing/ZARKOVEN.SAV", handle, name), ENOENT);
+}
+
+TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
+  // A file size limit stops the write part of the way, as a full disk does.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 30;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+  FileAccess::Handle handle = -1;
+  const int opened = files_.open("ZARKOVEN.SAV", handle);
+  std::size_t done = 0;
+  const int written = opened == 0 ? files_.write(handle, pattern(42, 0), done) : -1;
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+
+  ASSERT_EQ(opened, 0);
+  EXPECT_EQ(written, EFBIG);
+  EXPECT_EQ(done, 30u);
+  EXPECT_EQ(files_.close(handle), 0);
+  EXPECT_EQ(fileContent("ZARKOVEN.SAV"), pattern(30, 0));
+}
+
+TEST_F(FilesTest, AFullDeviceRefusesTheWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  FileAccess::Handle handle = -1;
+  ASSERT_EQ(files_.open("/dev/full", handle), 0);
+  std::size_t done = 99;
+  EXPECT_EQ(files_.write(handle, pattern(42, 0), done), ENOSPC);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(files_.close(handle), 0);
+}
+
+}  // namespace
+}  // namespace zarkoven

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/real/sdl_speaker.h"
+#include "platform/real/speakers.h"
+#include "platform/real/system_clock.h"
+#include "platform/real/wav_speaker.h"
+
+namespace zarkoven {
+namespace {
+
+constexpr double kTick = 1 / 18.2;
+constexpr int kRate = WavSpeaker::kSampleRate;
+constexpr int kAmplitude = 6553;  // 0.2 of full scale
+
+// Steady time that moves only when the speaker waits or the test says so.
+class FakeTime : public MonotonicTime {
+ public:
+  double monotonicSeconds() override { return now; }
+  void sleepUntil(double deadline) override {
+    if (deadline > now) now = deadline;
+  }
+  double now = 5000;
+};
+
+std::int64_t samplesFor(double seconds) { return std::llround(seconds * kRate); }
+
+std::vector<std::uint8_t> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// The samples of a WAV file, after checking that its header describes exactly
+// the file: 16-bit mono PCM at 44100 Hz, sizes matching the file's length.
+std::vector<std::int16_t> readWav(const std::string& path) {
+  const std::vector<std::uint8_t> b = readBytes(path);
+  EXPECT_GE(b.size(), 44u);
+  if (b.size() < 44) return {};
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+  EXPECT_EQ(u32(b, 4), b.size() - 8);
+  EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
+  EXPECT_EQ(u32(b, 16), 16u);
+  EXPECT_EQ(u16(b, 20), 1);  // PCM
+  EXPECT_EQ(u16(b, 22), 1);  // mono
+  EXPECT_EQ(u32(b, 24), 44100u);
+  EXPECT_EQ(u32(b, 28), 88200u);
+  EXPECT_EQ(u16(b, 32), 2);
+  EXPECT_EQ(u16(b, 34), 16);
+  EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
+  EXPECT_EQ(u32(b, 40), b.size() - 44);
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 44; at + 1 < b.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(u16(b, at)));
+  }
+  return samples;
+}
+
+class SpeakerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zarkoven_speaker_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // What a WAV speaker records for the given calls, made one after the other
+  // on the fake clock.
+  std::vector<std::int16_t> record(const std::vector<std::vector<Tone>>& calls) {
+    const std::string file = path("take" + std::to_string(takes_++) + ".wav");
+    {
+      FakeTime time;
+      auto speaker = WavSpeaker::create(time, file);
+      for (const auto& tones : calls) speaker->play(tones, {});
+    }
+    return readWav(file);
+  }
+
+  std::string dir_;
+  int takes_ = 0;
+};
+
+TEST(PacedSpeaker, PlacesCallsEndToEndUnlessThePauseWasReal) {
+  struct Step {
+    double lateBy;  // time the game spends before the call
+    std::vector<Tone> tones;
+    double expectedEnd;  // relative to the first call
+  };
+  const double tolerance = PacedSpeaker::kJoinTolerance;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Step> steps = {
+      {0, {{440, 0.5}}, 0.5},
+      {0, {{440, 0.25}, {0, 0.25}}, 1.0},
+      {tolerance * 0.9, {{880, 0.1}}, 1.1},  // catches up on the time lost
+      {0.3, {{880, 0.1}}, 1.5},              // the pause is not made up for
+      {tolerance * 1.1, {{880, 0.1}}, 1.6 + tolerance * 1.1},
+      {0, {}, 1.6 + tolerance * 1.1},
+      {0, {{440, 0}, {440, -1}, {440, nan}}, 1.6 + tolerance * 1.1},
+      {0, {{440, nan}, {440, 0.2}}, 1.8 + tolerance * 1.1},
+  };
+  FakeTime time;
+  SilentSpeaker speaker(time);
+  const double start = time.now;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    time.now += steps[i].lateBy;
+    speaker.play(steps[i].tones, {});
+    EXPECT_NEAR(time.now - start, steps[i].expectedEnd, 1e-9) << "step " << i;
+  }
+}
+
+TEST(PacedSpeaker, RealClockWaitsAtLeastTheWholeLength) {
+  SystemClock clock;
+  SilentSpeaker speaker(clock);
+  const std::vector<Tone> tones = {{440, 0.01}, {0, 0.005}, {880, 0.015}};
+  const double start = clock.monotonicSeconds();
+  speaker.play(tones, {});
+  speaker.play(tones, {});
+  EXPECT_GE(clock.monotonicSeconds() - start, 0.06);
+}
+
+TEST(SquareWave, SampleCountsFollowTheRunningTotal) {
+  struct Case {
+    int tones;
+    double seconds;
+  };
+  for (const Case& c : {Case{50, kTick}, Case{1000, 0.0003}, Case{7, 0.1 * kTick}, Case{3, 2.5},
+                        Case{1, 1.0 / kRate / 3}}) {
+    SquareWave wave(kRate, kAmplitude);
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < c.tones; ++i) wave.render(i % 2 ? 0.0f : 523.0f, c.seconds, out);
+    EXPECT_EQ(static_cast<std::int64_t>(out.size()), samplesFor(c.tones * c.seconds))
+        << c.tones << " x " << c.seconds;
+    EXPECT_EQ(wave.samples(), out.size());
+  }
+}
+
+TEST(SquareWave, LevelsAreTheAmplitudeOrSilence) {
+  struct Case {
+    float frequency;
+    int peak;
+  };
+  for (const Case& c : {Case{37, kAmplitude}, Case{440, kAmplitude}, Case{9900, kAmplitude},
+                        Case{0, 0}, Case{-5, 0}, Case{30000, 0}}) {
+    SquareWave wave(kRate, kAmplitude);
+    std::vector<std::int16_t> out;
+    wave.render(c.frequency, 0.1, out);
+    int high = 0;
+    int low = 0;
+    for (std::int16_t s : out) {
+      high = std::max<int>(high, s);
+      low = std::min<int>(low, s);
+    }
+    EXPECT_EQ(high, c.peak) << c.frequency;
+    EXPECT_EQ(low, -c.peak) << c.frequency;
+  }
+}
+
+TEST(SquareWave, HoldsEachHalfPeriodAndFlipsAtItsEnd) {
+  // 441 Hz at 44100 Hz: 50 samples up, 50 down, transitions between.
+  SquareWave wave(kRate, kAmplitude);
+  std::vector<std::int16_t> out;
+  for (int i = 0; i < 20; ++i) wave.render(441, 0.005, out);
+  int runs = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int s = out[i];
+    const bool level = s == kAmplitude || s == -kAmplitude;
+    if (!level) {
+      // A transition sample lies between the two levels, only where they meet.
+      ASSERT_GT(i, 0u);
+      ASSERT_LT(i + 1, out.size());
+      EXPECT_EQ(out[i - 1], -out[i + 1]) << i;
+    }
+    if (i > 0 && (s > 0) != (out[i - 1] > 0)) ++runs;
+  }
+  EXPECT_NEAR(runs, 2 * 441 * 0.1, 2);
+}
+
+TEST_F(SpeakerTest, WavRecordsATickSequenceWithItsExactLength) {
+  std::vector<Tone> tones;
+  for (int i = 0; i < 50; ++i) tones.push_back({i % 3 == 2 ? 0.0f : 200.0f + 37 * i, kTick});
+  const std::vector<std::int16_t> samples = record({tones});
+  EXPECT_EQ(static_cast<std::int64_t>(samples.size()), samplesFor(50 * kTick));
+}
+
+TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
+  const std::string file = path("live.wav");
+  FakeTime time;
+  auto speaker = WavSpeaker::create(time, file);
+  ASSERT_NE(speaker, nullptr);
+  EXPECT_TRUE(readWav(file).empty());
+  const std::vector<Tone> tone = {{660, 0.05}};
+  speaker->play(tone, {});
+  EXPECT_EQ(static_cast<std::int64_t>(readWav(file).size()), samplesFor(0.05));
+  speaker->play(tone, {});
+  EXPECT_EQ(static_cast<std::int64_t>(readWav(file).size()), samplesFor(0.1));
+}
+
+TEST_F(SpeakerTest, WavRecordsAPauseBetweenCallsAsSilence) {
+  const std::string file = path("gap.wav");
+  {
+    FakeTime time;
+    auto speaker = WavSpeaker::create(time, file);
+    time.now += 3;  // the recording starts with the first sound
+    speaker->play(std::vector<Tone>{{440, 0.1}}, {});
+    time.now += 0.25;
+    speaker->play(std::vector<Tone>{{880, 0.1}}, {});
+    time.now += PacedSpeaker::kJoinTolerance / 2;  // too short to be a pause
+    speaker->play(std::vector<Tone>{{880, 0.1}}, {});
+  }
+  const std::vector<std::int16_t> samples = readWav(file);
+  const std::int64_t first = samplesFor(0.1);
+  const std::int64_t gapEnd = samplesFor(0.35);
+  ASSERT_EQ(static_cast<std::int64_t>(samples.size()), samplesFor(0.55));
+  EXPECT_EQ(samples.front(), kAmplitude);
+  EXPECT_NE(samples[first - 1], 0);
+  for (std::int64_t i = first; i < gapEnd; ++i) ASSERT_EQ(samples[i], 0) << i;
+  EXPECT_NE(samples[gapEnd], 0);
+  EXPECT_NE(samples.back(), 0);
+}
+
+TEST_F(SpeakerTest, PhaseRunsOnAcrossTonesCallsAndSilences) {
+  const std::vector<std::int16_t> whole = record({{{440, 4 * kTick}}});
+  EXPECT_EQ(record({{{440, kTick}, {440, kTick}, {440, 2 * kTick}}}), whole);
+  EXPECT_EQ(record({{{440, kTick}}, {{440, 3 * kTick}}}), whole);
+
+  // A silence in between holds the phase: cut out, the rest is the whole tone.
+  const std::vector<std::int16_t> both = record({{{440, 0.1}}, {{440, 0.1}}});
+  std::vector<std::int16_t> withPause = record({{{440, 0.1}, {0, 0.05}, {440, 0.1}}});
+  ASSERT_EQ(withPause.size(), both.size() + samplesFor(0.05));
+  const auto pause = withPause.begin() + samplesFor(0.1);
+  EXPECT_TRUE(std::all_of(pause, pause + samplesFor(0.05), [](std::int16_t s) { return s == 0; }));
+  withPause.erase(pause, pause + samplesFor(0.05));
+  EXPECT_EQ(withPause, both);
+}
+
+TEST_F(SpeakerTest, SettingChoosesTheSpeaker) {
+  SystemClock clock;
+  const std::string wav = path("chosen.wav");
+  const std::string missingDir = "wav:" + path("no/such/dir.wav");
+  EXPECT_NE(dynamic_cast<SilentSpeaker*>(makeSpeaker(clock, "none").get()), nullptr);
+  EXPECT_NE(dynamic_cast<WavSpeaker*>(makeSpeaker(clock, ("wav:" + wav).c_str()).get()), nullptr);
+  EXPECT_EQ(access(wav.c_str(), F_OK), 0);
+  EXPECT_NE(dynamic_cast<SilentSpeaker*>(makeSpeaker(clock, missingDir.c_str()).get()), nullptr);
+  EXPECT_NE(dynamic_cast<SilentSpeaker*>(makeSpeaker(clock, "wav:").get()), nullptr);
+}
+
+// SDL's audio drivers can be chosen by name: "dummy" always opens, a driver
+// that does not exist never does, "disk" writes what it plays to a file.
+class SdlDriver {
+ public:
+  explicit SdlDriver(const char* name) {
+    if (const char* old = getenv("SDL_AUDIODRIVER")) saved_ = old;
+    setenv("SDL_AUDIODRIVER", name, 1);
+  }
+  ~SdlDriver() {
+    if (saved_.empty()) {
+      unsetenv("SDL_AUDIODRIVER");
+    } else {
+      setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string saved_;
+};
+
+TEST_F(SpeakerTest, AutoUsesSdlAndFallsBackToSilence) {
+  SystemClock clock;
+  {
+    SdlDriver driver("dummy");
+    for (const char* setting : {static_cast<const char*>(nullptr), "auto", "sdl"}) {
+      EXPECT_NE(dynamic_cast<SdlSpeaker*>(makeSpeaker(clock, setting).get()), nullptr);
+    }
+  }
+  {
+    SdlDriver driver("no_such_driver");
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(makeSpeaker(clock, nullptr).get()), nullptr);
+  }
+}
+
+TEST_F(SpeakerTest, SdlDeviceGetsEveryToneSampleThenSilence) {
+  const std::string raw = path("device.raw");
+  SdlDriver driver("disk");
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  SystemClock clock;
+  {
+    auto speaker = SdlSpeaker::open(clock);
+    unsetenv("SDL_DISKAUDIOFILE");
+    ASSERT_NE(speaker, nullptr);
+    speaker->play(std::vector<Tone>{{441, 0.05}, {0, 0.01}, {441, 0.05}}, {});
+  }
+  const std::vector<std::uint8_t> bytes = readBytes(raw);
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(u16(bytes, at)));
+  }
+  const auto sounding = [](std::int16_t s) { return s != 0; };
+  const auto first = std::find_if(samples.begin(), samples.end(), sounding);
+  ASSERT_NE(first, samples.end());
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
+  EXPECT_EQ(*first, kAmplitude);
+  // Both tones and the pause between them, nothing lost at the close.
+  EXPECT_NEAR(last - first, samplesFor(0.11), 2);
+  EXPECT_EQ(std::count_if(first, last, sounding), 2 * samplesFor(0.05));
+}
+
+}  // namespace
+}  // namespace zarkoven

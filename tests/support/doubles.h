@@ -1,0 +1,172 @@
+#pragma once
+
+// The platform doubles: the whole game runs on them headless, on virtual time.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zarkoven::testing {
+
+// Seconds since midnight that start at any time of day and wrap at midnight,
+// advanced only by the game's waits.
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(double startTimeOfDay = 36000) : startOfDay_(startTimeOfDay) {}
+  float now() override;
+  void sleep(double seconds) override;
+  // Seconds since the test began, never wrapping.
+  double elapsed() const { return elapsed_; }
+  void advance(double seconds) { elapsed_ += seconds; }
+
+ private:
+  double startOfDay_;
+  double elapsed_ = 0;
+};
+
+// Thrown when the game asks for a key and the script has none left: it ends
+// the scripted run.
+struct ScriptExhausted : std::runtime_error {
+  ScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+// Scripted keys. A key without a time is typed when the game next blocks
+// reading a key; a key with a time (seconds since the test began) is pressed
+// at that moment, waiting in the buffer from then on.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  struct Press {
+    std::string key;
+    std::optional<double> at;
+  };
+
+  explicit ScriptedKeyboard(VirtualClock& clock) : clock_(clock) {}
+
+  void type(std::string key) { script_.push_back({std::move(key), std::nullopt}); }
+  void type(const std::vector<std::string>& keys) {
+    for (const auto& k : keys) type(k);
+  }
+  void pressAt(double at, std::string key) { script_.push_back({std::move(key), at}); }
+  std::size_t remaining() const { return script_.size(); }
+  int reads() const { return reads_; }
+  // Called as the game blocks for each key (with the count of reads so far),
+  // to look at or mark the screen at that moment.
+  std::function<void(int)> onRead;
+  // Called as the game starts a timed wait (sleepOrKey), with its seconds.
+  std::function<void(double)> onWait;
+  int flushes() const { return flushes_; }
+
+  std::string readKey() override;
+  bool waitForKey(double seconds) override;
+  void flush() override;
+
+ private:
+  bool frontIsPressed() const;
+
+  VirtualClock& clock_;
+  std::deque<Press> script_;
+  int reads_ = 0;
+  int flushes_ = 0;
+};
+
+// Records every tone and tune and advances the virtual clock by its length.
+class RecordingSpeaker : public Speaker {
+ public:
+  struct Sound {
+    std::string source;  // the tune's text; empty for a single tone
+    std::vector<Tone> tones;
+    double startedAt = 0;
+    double seconds() const;
+  };
+
+  explicit RecordingSpeaker(VirtualClock& clock) : clock_(clock) {}
+  void play(std::span<const Tone> tones, std::string_view source) override;
+
+  std::vector<Sound> sounds;
+
+ private:
+  VirtualClock& clock_;
+};
+
+// Random values from a list; once the list is used up, `fallback` is repeated.
+class ScriptedRandom : public RandomSource {
+ public:
+  void seed(float clockValue) override { seededWith = clockValue; }
+  float next() override;
+  void script(const std::vector<float>& values) {
+    values_.insert(values_.end(), values.begin(), values.end());
+  }
+
+  std::optional<float> seededWith;
+  float fallback = 0;
+  int draws = 0;
+
+ private:
+  std::deque<float> values_;
+};
+
+// Files in memory. Any operation can be made to fail with a chosen errno, and
+// writes can be cut short.
+class MemoryFiles : public FileAccess {
+ public:
+  enum class Op {
+    Open,
+    Length,
+    Read,
+    Write,
+    Sync,
+    Close,
+    CreateTemporary,
+    Rename,
+    Remove,
+    SyncDirectory
+  };
+
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  // Fails the next call of `op` (and those after it while `times` lasts).
+  void failNext(Op op, int error, int times = 1);
+  // The next write stores only `bytes` bytes and reports that many.
+  void shortWriteNext(std::size_t bytes) { shortWrite_ = bytes; }
+  int openHandles() const { return static_cast<int>(handles_.size()); }
+  int calls(Op op) const;
+
+  int open(const std::string& name, Handle& handle) override;
+  int length(Handle handle, std::int64_t& bytes) override;
+  int read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) override;
+  int write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) override;
+  int sync(Handle handle) override;
+  int close(Handle handle) override;
+  int createTemporary(const std::string& prefix, Handle& handle, std::string& name) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& name) override;
+  int syncDirectory() override;
+
+ private:
+  int fault(Op op);
+
+  std::map<Op, std::pair<int, int>> faults_;  // op -> (errno, times)
+  std::map<Op, int> calls_;
+  std::map<Handle, std::string> handles_;
+  std::optional<std::size_t> shortWrite_;
+  Handle nextHandle_ = 3;
+  int temporaries_ = 0;
+};
+
+// Keeps the banner lines and counts the screens shown.
+class RecordingDisplay : public Display {
+ public:
+  void printLine(std::string_view text) override { lines.emplace_back(text); }
+  void present(const TextScreen& screen) override;
+
+  std::vector<std::string> lines;
+  int presents = 0;
+};
+
+}  // namespace zarkoven::testing

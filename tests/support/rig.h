@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/game.h"
+#include "support/doubles.h"
+
+namespace zarkoven::testing {
+
+// The real game on the platform doubles.
+struct Rig {
+  explicit Rig(double startTimeOfDay = 36000);
+
+  VirtualClock clock;
+  ScriptedKeyboard keys{clock};
+  RecordingSpeaker speaker{clock};
+  ScriptedRandom random;
+  MemoryFiles files;
+  RecordingDisplay display;
+  Platform platform{display, keys, clock, speaker, random, files};
+  Game game{platform};
+
+  // Runs the program from its start. True when it ended by itself, false when
+  // the key script ran out while it waited for a key.
+  bool runProgram(const std::vector<std::string>& arguments);
+  // Runs the flow from a step, as the program would after start-up.
+  bool runFrom(Step step);
+  // A new game's state at the main menu, without banner, intro or sweep; sound
+  // stays on unless the options say otherwise.
+  void newGame();
+
+  std::string screen() const { return game.console.screen().toText(); }
+  std::string row(int r) const { return game.console.screen().rowText(r); }
+  const Cell& cell(int r, int c) const { return game.console.screen().at(r, c); }
+  // The banner lines, joined by line feeds.
+  std::string banner() const;
+};
+
+}  // namespace zarkoven::testing
