@@ -1,0 +1,77 @@
+#include "battle/battle_steps.h"
+#include "console/boxes.h"
+#include "console/menu.h"
+#include "console/numbers.h"
+
+namespace zarkoven {
+namespace {
+
+constexpr const char* kCommandBox[] = {"┌──────────┐", "│  ATAQUE  │", "│          │",
+                                       "│  ITEM    │", "│          │", "│  FUGA    │",
+                                       "└──────────┘"};
+
+void drawBattleScreen(Game& game) {
+  Console& console = game.console;
+  console.setColor(15, 0);
+  console.clearScreen();
+  console.flushKeyboard();
+  drawHeroBox(console, game.hero);
+  if (game.battle.battleTunePending) {
+    game.tune("T255O1L15ABCABCABEDCB");
+    game.battle.battleTunePending = false;
+  }
+  drawMonsterBox(game);
+  console.position(1, 1);
+  for (const char* line : kCommandBox) console.printLine(line);
+  drawMenuCursor(console, 2 * game.session.menuCursor, 2);
+}
+
+// Erases the command box and decides who acts first in the turn.
+BattleStep startTurn(Game& game) {
+  Console& console = game.console;
+  for (int row = 1; row <= 7; ++row) {
+    console.position(row, 1);
+    console.print("            ");
+  }
+  BattleState& battle = game.battle;
+  if (battle.fleeRequested) {
+    battle.fleeRequested = false;
+    return BattleStep::Escape;
+  }
+  battle.initiative = floorOf(game.platform.random.next() * 100) + 1;
+  return battle.initiative <= 50 ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
+}
+
+}  // namespace
+
+void drawMonsterBox(Game& game) {
+  Console& console = game.console;
+  console.position(1, 58);
+  console.print("┌──────────┐┌─────────┐");
+  console.position(2, 58);
+  console.print("│ ");
+  console.print(game.monsterRow().name);
+  console.tab(69);
+  console.print("││ HP ");
+  console.printNumber(game.battle.monsterHp, 4);
+  console.print(" │");
+  console.position(3, 58);
+  console.print("└──────────┘└─────────┘");
+}
+
+BattleStep showBattleScreen(Game& game) {
+  int& cursor = game.session.menuCursor;
+  for (;;) {
+    drawBattleScreen(game);
+    MenuKey key;
+    do {
+      key = applyMenuKey(game.console.readKey(), cursor, 3);
+    } while (key == MenuKey::Other || key == MenuKey::Escape);
+    if (key == MenuKey::Moved) continue;
+    if (cursor == 2) return BattleStep::ItemMenu;
+    if (cursor == 3) game.battle.fleeRequested = true;
+    return startTurn(game);
+  }
+}
+
+}  // namespace zarkoven

@@ -1,0 +1,48 @@
+#include "battle/encounter.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "console/numbers.h"
+
+namespace zarkoven {
+namespace {
+
+// The float nearest 74/30, a hair above it, so that level 15 gives 37 and
+// level 30 gives 74.
+const float kIdsPerLevel = std::bit_cast<float>(std::uint32_t{0x401DDDDE});
+
+float drawCandidate(Game& game) {
+  RandomSource& random = game.platform.random;
+  if (game.options.crazyMode) return floorOf(random.next() * kMonsterCount) + 1;
+  const float level = game.hero.level;
+  const float maxId = encounterMaxId(level);
+  if (level <= 10) return floorOf(random.next() * maxId) + 1;
+  const float band = floorOf(random.next() * 100) + 1;
+  if (band <= 50) return floorOf(random.next() * maxId) + 1;
+  const float low = floorOf(maxId / 2);
+  return floorOf((maxId - low + 1) * random.next() + low);
+}
+
+bool accepted(const Game& game, float id) {
+  // In single precision the upper band's sum rounds up to maxId + 1 for the
+  // last one or two random values below 1 (at level 30 an id past the table).
+  if (!game.options.crazyMode && id > encounterMaxId(game.hero.level)) return false;
+  if (id > 71 && game.hero.level < 24) return false;
+  if (id == kFinalBossId && game.hero.bossDefeated == 1) return false;
+  if (id == kHiddenBossId && game.hero.bossDefeated == 0) return false;
+  return true;
+}
+
+}  // namespace
+
+float encounterMaxId(float level) { return floorOf(level * kIdsPerLevel); }
+
+float chooseMonster(Game& game) {
+  for (;;) {
+    const float id = drawCandidate(game);
+    if (accepted(game, id)) return id;
+  }
+}
+
+}  // namespace zarkoven

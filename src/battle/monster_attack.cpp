@@ -1,0 +1,65 @@
+#include <string>
+
+#include "battle/battle_steps.h"
+#include "battle/damage.h"
+#include "console/boxes.h"
+
+namespace zarkoven {
+namespace {
+
+// One half of a flash of the HeroBox: its tone, or the quiet wait in its place.
+void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
+  Console& console = game.console;
+  console.setColor(color);
+  drawHeroBox(console, game.hero);
+  if (game.options.noSound) {
+    console.delaySeconds(quietSeconds);
+  } else {
+    console.playTone(frequency, 0.9f);
+  }
+  console.emptyCount(1750);
+}
+
+BattleStep heroParries(Game& game) {
+  Console& console = game.console;
+  MessageBox::show(console, "│ VYRA DEFENDE O     │",
+                   "ATAQUE DE " + std::string(game.monsterRow().name));
+  game.tone(1000, 6);
+  console.sleepOrKey(2);
+  MessageBox::clear(console);
+  if (game.battle.initiative > 50) return BattleStep::HeroAttack;
+  game.session.menuCursor = 1;
+  return BattleStep::CommandMenu;
+}
+
+}  // namespace
+
+BattleStep monsterAttack(Game& game) {
+  Console& console = game.console;
+  MessageBox::clear(console);
+  for (int k = 1; k <= 7; ++k) {
+    flashHalf(game, 12, 200, 0.1f);
+    flashHalf(game, k == 7 ? 15 : 14, 75, 0.15f);
+  }
+  console.setColor(15);
+  HeroState& hero = game.hero;
+  const float damage =
+      rollDamage(game.platform.random, game.monsterRow().attack, defenseValue(game), hero.level);
+  if (damage == 0) return heroParries(game);
+
+  hero.hp = hero.hp - damage;
+  if (hero.hp < 0) hero.hp = 0;
+  drawHeroBox(console, hero);
+  if (hero.hp == 0) {
+    console.sleepOrKey(1);
+    return BattleStep::Defeat;
+  }
+  if (game.battle.initiative > 50) {
+    console.sleepOrKey(1);
+    return BattleStep::HeroAttack;
+  }
+  game.session.menuCursor = 1;
+  return BattleStep::CommandMenu;
+}
+
+}  // namespace zarkoven

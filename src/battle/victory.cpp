@@ -1,0 +1,58 @@
+#include <string>
+
+#include "battle/battle_steps.h"
+#include "console/boxes.h"
+#include "console/numbers.h"
+
+namespace zarkoven {
+namespace {
+
+void message(Game& game, std::string_view row21, std::string_view row22) {
+  MessageBox::show(game.console, row21, row22);
+  game.console.waitForKey();
+}
+
+}  // namespace
+
+BattleStep victory(Game& game) {
+  Console& console = game.console;
+  HeroState& hero = game.hero;
+  const MonsterRow& monster = game.monsterRow();
+
+  console.clearScreen();
+  game.tune("T200O2L55BBBBAAAFEDDCC");
+  message(game, monster.name, "│ MORREU             │");
+  message(game, "VOCE GANHOU " + numberText(monster.exp), "│ PTS DE EXPERIENCIA │");
+  hero.exp = hero.exp + monster.exp;
+  // One level at most per victory, however many thresholds were passed.
+  if (hero.exp >= game.levelRow().expNext && hero.level != kTopLevel) {
+    MessageBox::show(console, "│ VYRA AVANÇOU       │", "│ UM NIVEL           │");
+    game.tune("T160O3L15CECECEDFABABAB");
+    hero.level = hero.level + 1;
+    console.waitForKey();
+  }
+  MessageBox::show(console, "VOCE RECEBEU " + numberText(monster.money), "│ TALVEKS            │");
+  hero.money = hero.money + monster.money;
+  console.waitForKey();
+  game.session.menuCursor = 2;
+
+  // The endings go by name, not by id.
+  if (monster.name == "KRUVEL") {
+    message(game, "│ KRUVEL ESTA MORTO. │", "│                    │");
+    message(game, "│ VYRA REALIZOU SEU  │", "│ DESEJO.            │");
+    message(game, "│ VESK ESTA          │", "│ SATISFEITO NO CEU. │");
+    hero.bossDefeated = 1;
+  }
+  if (monster.name == "VOSKRALL") {
+    message(game, "│ PARABENS!          │", "│                    │");
+    message(game, "│ VYRA SALVOU O      │", "│ SISTEMA SOLAR VORNA│");
+    message(game, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
+    restoreConsole(console);
+    console.position(1, 1);
+    console.print("That's all folks!");
+    return BattleStep::EndOfProgram;
+  }
+  return BattleStep::BackToMainMenu;
+}
+
+}  // namespace zarkoven
