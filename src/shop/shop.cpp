@@ -1,7 +1,63 @@
 #include "shop/shop.h"
 
-namespace zarkoven {
+#include "console/boxes.h"
+#include "console/menu.h"
+#include "shop/counters.h"
 
-Step runShopMenu(Game&) { return Step::MainMenu; }
+namespace zarkoven {
+namespace {
+
+constexpr int kCounters = 4;
+
+constexpr const char* kCounterBox[] = {"┌─────────────┐", "│  ARMAS      │", "│  ARMADURAS  │",
+                                       "│  ESCUDOS    │", "│  ALIMENTOS  │", "└─────────────┘"};
+
+void drawShopMenu(Console& console, int cursor) {
+  console.clearScreen();
+  MessageBox::show(console, "│ BEM VINDO AO SHOP. │", "│ O QUE DESEJA ?     │");
+  console.position(9, 1);
+  for (const char* line : kCounterBox) console.printLine(line);
+  drawMenuCursor(console, cursor + 9, 2);
+}
+
+void openCounter(Game& game, int cursor) {
+  switch (cursor) {
+    case 1:
+      runEquipmentCounter(game, EquipmentKind::Weapon);
+      break;
+    case 2:
+      runEquipmentCounter(game, EquipmentKind::Armor);
+      break;
+    case 3:
+      runEquipmentCounter(game, EquipmentKind::Shield);
+      break;
+    default:
+      runHealingCounter(game);
+      break;
+  }
+}
+
+}  // namespace
+
+Step runShopMenu(Game& game) {
+  Console& console = game.console;
+  // The shared menu cursor; it stays on the counter just visited while the
+  // player goes in and out of the counters.
+  int& cursor = game.session.menuCursor;
+  cursor = 1;
+  for (;;) {
+    drawShopMenu(console, cursor);
+    MenuKey key;
+    do {
+      key = applyMenuKey(console.readKey(), cursor, kCounters);
+    } while (key == MenuKey::Other);
+    if (key == MenuKey::Escape) {
+      // Back at the main menu the cursor stands on STATUS, not on SHOP.
+      cursor = 1;
+      return Step::MainMenu;
+    }
+    if (key == MenuKey::Select) openCounter(game, cursor);
+  }
+}
 
 }  // namespace zarkoven
