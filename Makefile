@@ -30,5 +30,11 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
+# The load fuzz target, built with clang's libFuzzer and run for a bounded time.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZARKOVEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
+	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -1,7 +1,70 @@
 #include "savegame/load_command.h"
 
-namespace zarkoven {
+#include <optional>
+#include <string>
 
-Step runLoadCommand(Game&) { return Step::MainMenu; }
+#include "console/boxes.h"
+#include "savegame/file_errors.h"
+#include "savegame/save_record.h"
+#include "savegame/yes_no_box.h"
+
+namespace zarkoven {
+namespace {
+
+// Opens the save (a missing one is created empty) and reads it when it has the
+// record's length. Returns 0 or the game's error code; `contents` stays empty
+// for a file of any other length.
+int readSaveFile(FileAccess& files, std::optional<SaveBytes>& contents) {
+  FileAccess::Handle handle = -1;
+  if (int e = files.open(std::string(kSaveFileName), handle)) {
+    return errorCode(e, FileStage::Opening);
+  }
+  std::int64_t length = 0;
+  int error = files.length(handle, length);
+  SaveBytes bytes{};
+  std::size_t done = 0;
+  const bool fits = error == 0 && length == static_cast<std::int64_t>(kSaveRecordSize);
+  if (fits) error = files.read(handle, bytes, done);
+  const int closeError = files.close(handle);
+  if (error == 0) error = closeError;
+  if (error) return errorCode(error, FileStage::Reading);
+  // A file cut short between the length and the read is as incomplete as one
+  // of the wrong length.
+  if (fits && done == bytes.size()) contents = bytes;
+  return 0;
+}
+
+void tell(Console& console, std::string_view row21, std::string_view row22) {
+  MessageBox::show(console, row21, row22);
+  console.waitForKey();
+}
+
+}  // namespace
+
+Step runLoadCommand(Game& game) {
+  Console& console = game.console;
+  if (!askYesNo(console, "│ DESEJA ABRIR       │", "│ O JOGO ?           │")) {
+    return Step::MainMenu;
+  }
+  eraseYesNoBox(console);
+  std::optional<SaveBytes> contents;
+  if (int code = readSaveFile(game.platform.files, contents)) {
+    showFileError(console, "│ ABRIR O JOGO       │", code);
+    return Step::MainMenu;
+  }
+  const std::optional<SaveRecord> record =
+      contents ? std::optional(decodeSaveRecord(*contents)) : std::nullopt;
+  if (record && !hasCurrentTag(*record)) {
+    tell(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
+  } else if (!record || !couldComeFromPlay(*record, game.tables)) {
+    tell(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
+  } else {
+    game.hero = heroOf(*record);
+    game.sessionClock.resume(game.clockNow(), record->playTime);
+    drawHeroBox(console, game.hero);
+    tell(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
+  }
+  return Step::MainMenu;
+}
 
 }  // namespace zarkoven

@@ -1,0 +1,69 @@
+#include "savegame/file_errors.h"
+
+#include <cerrno>
+#include <string>
+
+#include "console/boxes.h"
+#include "savegame/yes_no_box.h"
+
+namespace zarkoven {
+
+int errorCode(int errnum, FileStage stage) {
+  switch (errnum) {
+    // The disk is full; a short write is reported as ENOSPC.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 61;
+    // Too many files are open.
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    // The drive does not exist.
+    case ENXIO:
+    case ENODEV:
+      return 68;
+    // Permission denied: write-protected, or locked or in use by another program.
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+      return 70;
+    // The drive is not ready.
+    case ENOMEDIUM:
+    case ETIMEDOUT:
+      return 71;
+    // The media cannot be read.
+    case EMEDIUMTYPE:
+    case EUCLEAN:
+      return 72;
+    // Any other input/output error of the device.
+    case EIO:
+      return 57;
+    // The path (the current directory) is not found.
+    case ENOENT:
+    case ENOTDIR:
+      return 76;
+  }
+  switch (stage) {
+    case FileStage::Opening:
+      return 75;
+    case FileStage::Reading:
+      return 57;
+    case FileStage::Writing:
+      return 25;
+  }
+  return 57;
+}
+
+void showFileError(Console& console, std::string_view commandRow, int code) {
+  eraseYesNoBox(console);
+  MessageBox::show(console, "│ OCORREU UM ERRO AO │", commandRow);
+  console.waitForKey();
+  MessageBox::show(console, "│ CODIGO DO ERRO:    │", std::to_string(code));
+  console.waitForKey();
+}
+
+}  // namespace zarkoven

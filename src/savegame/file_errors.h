@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace zarkoven {
+
+// The part of the file access that failed. An errno that names no particular
+// failure gets the code of its part: 75 when the file cannot be opened or
+// created, 57 when it cannot be read, 25 (a write fault) when it cannot be
+// written.
+enum class FileStage { Opening, Reading, Writing };
+
+// The code the player sees for a failed file operation.
+int errorCode(int errnum, FileStage stage);
+
+// The error path of saving and loading: erases the yes/no box, then tells
+// which command failed and the code, each message acknowledged with a key.
+void showFileError(Console& console, std::string_view commandRow, int code);
+
+}  // namespace zarkoven

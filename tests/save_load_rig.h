@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "savegame/save_record.h"
+#include "support/rig.h"
+
+namespace zarkoven::testing {
+
+inline const std::string kSaveFile = "ZARKOVEN.SAV";
+
+// A new game at the main menu; what the screen shows is kept at every moment
+// the game waits for a key.
+struct SaveLoadRig {
+  struct Wait {
+    std::string screen;
+    std::string message;  // the MessageBox's two text rows
+    int yesNoCursor;      // 1 SIM, 2 NAO, 0 no glyph in the yes/no box
+  };
+
+  explicit SaveLoadRig(double startTimeOfDay = 36000) : rig(startTimeOfDay) {
+    rig.newGame();
+    rig.keys.onRead = [this](int) {
+      const int cursor = rig.cell(17, 52).code == 16 ? 1 : rig.cell(18, 52).code == 16 ? 2 : 0;
+      waits.push_back({rig.screen(), messageRows(), cursor});
+    };
+  }
+
+  // Chooses a main-menu entry (5 SALVAR, 6 ABRIR) and types the keys that
+  // follow, until the game waits for one more.
+  void choose(int entry, const std::vector<std::string>& keysAfter) {
+    waits.clear();
+    rig.game.session.menuCursor = entry;
+    rig.keys.type(keys::enter);
+    rig.keys.type(keysAfter);
+    EXPECT_FALSE(rig.runFrom(Step::MainMenu));
+    EXPECT_EQ(rig.keys.remaining(), 0u);
+    EXPECT_EQ(rig.game.session.menuCursor, entry);
+  }
+  // SIM, then a key for the message.
+  void save() { choose(5, {keys::enter, keys::space}); }
+  void load() { choose(6, {keys::enter, keys::space}); }
+  // SIM, then a key for each of the two error messages.
+  void saveFailing() { choose(5, {keys::enter, keys::space, keys::space}); }
+  void loadFailing() { choose(6, {keys::enter, keys::space, keys::space}); }
+
+  // The messages the game waited on, one per wait, the main menu's included.
+  std::vector<std::string> messages() const {
+    std::vector<std::string> shown;
+    for (const Wait& w : waits) shown.push_back(w.message);
+    return shown;
+  }
+
+  std::string messageRows() const {
+    std::string text;
+    for (int row : {21, 22}) {
+      for (int column = 29; column <= 50; ++column) {
+        appendUtf8(text, cp437ToUnicode(rig.cell(row, column).code));
+      }
+      if (row == 21) text += "\n";
+    }
+    return text;
+  }
+
+  void putSave(const std::vector<std::uint8_t>& bytes) { rig.files.files[kSaveFile] = bytes; }
+  void putSave(const SaveRecord& record) {
+    const SaveBytes bytes = encodeSaveRecord(record);
+    putSave(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+  const std::vector<std::uint8_t>& saveFile() const { return rig.files.files.at(kSaveFile); }
+  std::vector<std::string> fileNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : rig.files.files) names.push_back(name);
+    return names;
+  }
+
+  Rig rig;
+  std::vector<Wait> waits;
+};
+
+class SaveLoadTest : public ::testing::Test, public SaveLoadRig {};
+
+inline const std::string kNoMessage =
+    "                      \n"
+    "                      ";
+inline const std::string kSavedMessage =
+    "│ JOGO SALVO EM      │\n"
+    "│ ZARKOVEN.SAV       │";
+inline const std::string kLoadedMessage =
+    "│ JOGO CARREGADO     │\n"
+    "│ COM SUCESSO.       │";
+inline const std::string kInvalidMessage =
+    "│ ARQUIVO INVALIDO   │\n"
+    "│ OU CORROMPIDO.     │";
+inline const std::string kVersionMessage =
+    "│ VERSAO ERRADA DO   │\n"
+    "│ SAVEGAME.          │";
+inline const std::string kSaveQuestion =
+    "│ DESEJA SALVAR      │\n"
+    "│ O JOGO ?           │";
+inline const std::string kLoadQuestion =
+    "│ DESEJA ABRIR       │\n"
+    "│ O JOGO ?           │";
+inline const std::string kSaveFailed =
+    "│ OCORREU UM ERRO AO │\n"
+    "│ SALVAR O JOGO      │";
+inline const std::string kLoadFailed =
+    "│ OCORREU UM ERRO AO │\n"
+    "│ ABRIR O JOGO       │";
+
+inline std::string codeMessage(int code) {
+  std::string digits = std::to_string(code);
+  return "│ CODIGO DO ERRO:    │\n│ " + digits + std::string(19 - digits.size(), ' ') + "│";
+}
+
+}  // namespace zarkoven::testing

@@ -1,0 +1,148 @@
+#include "savegame/save_record.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "frame/game_tables.h"
+
+namespace zarkoven::testing {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const SaveRecord& record) {
+  const SaveBytes bytes = encodeSaveRecord(record);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(SaveRecord, EveryFieldIsWrittenLeastSignificantByteFirst) {
+  SaveRecord record = saveRecordOf({});
+  record.level = -2;
+  record.exp = 0x01020304;
+  record.money = -1;
+  record.weaponId = 0x0A0B;
+  record.armorId = -32768;
+  record.shieldId = 0x7F00;
+  record.hp = 0x0102;
+  record.kalvinarCount = 3;
+  record.sorbelCount = 0x0400;
+  record.glavineCount = -3;
+  record.playTime = 1.0f;
+  record.bossDefeated = 0x0201;
+  const std::vector<std::uint8_t> expected = {
+      'Z',  'A',  'R',  'K',  'O',  'V',  'E',  'N',  'V',  '1',  '.',  '0',  0xFE, 0xFF,
+      0x04, 0x03, 0x02, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x0B, 0x0A, 0x00, 0x80, 0x00, 0x7F,
+      0x02, 0x01, 0x03, 0x00, 0x00, 0x04, 0xFD, 0xFF, 0x00, 0x00, 0x80, 0x3F, 0x01, 0x02};
+  EXPECT_EQ(bytesOf(record), expected);
+}
+
+TEST(SaveRecord, ReadingGivesBackEveryByte) {
+  // Two patterns that put every byte value in every position between them,
+  // the play time's NaN payloads and signalling bits included.
+  for (int shift : {0, 128}) {
+    SaveBytes bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<std::uint8_t>(i * 6 + shift);
+    EXPECT_EQ(encodeSaveRecord(decodeSaveRecord(bytes)), bytes);
+  }
+  SaveBytes nan{};
+  nan[36] = 0x01;
+  nan[38] = 0x80;
+  nan[39] = 0xFF;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(decodeSaveRecord(nan).playTime), 0xFF800001u);
+  EXPECT_EQ(encodeSaveRecord(decodeSaveRecord(nan)), nan);
+}
+
+TEST(SaveRecord, HeroNumbersAreRoundedHalfToEvenAndHeldInTheirFields) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float value;
+    std::int16_t small;
+    std::int32_t large;
+  } cases[] = {
+      {2.5f, 2, 2},
+      {3.5f, 4, 4},
+      {-2.5f, -2, -2},
+      {0.49999997f, 0, 0},
+      {32767.5f, 32767, 32768},
+      {40000, 32767, 40000},
+      {-40000, -32768, -40000},
+      {3e9f, 32767, 2147483647},
+      {-3e9f, -32768, -2147483647 - 1},
+      {inf, 32767, 2147483647},
+      {nan, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const HeroState hero{c.value, c.value, c.value, c.value, c.value, c.value,
+                         c.value, c.value, c.value, c.value, c.value};
+    const SaveRecord record = saveRecordOf(hero);
+    SCOPED_TRACE(c.value);
+    for (std::int16_t field :
+         {record.level, record.weaponId, record.armorId, record.shieldId, record.hp,
+          record.kalvinarCount, record.sorbelCount, record.glavineCount, record.bossDefeated}) {
+      EXPECT_EQ(field, c.small);
+    }
+    EXPECT_EQ(record.exp, c.large);
+    EXPECT_EQ(record.money, c.large);
+  }
+}
+
+TEST(SaveRecord, LargeExperienceAndMoneyBecomeTheNearestSingle) {
+  struct Case {
+    std::int32_t stored;
+    float read;
+  } cases[] = {{16777216, 16777216.0f},
+               {16777217, 16777216.0f},
+               {16777219, 16777220.0f},
+               {2147483647, 2147483648.0f}};
+  for (const Case& c : cases) {
+    SaveRecord record = saveRecordOf({});
+    record.exp = c.stored;
+    record.money = c.stored;
+    EXPECT_EQ(heroOf(record).exp, c.read) << c.stored;
+    EXPECT_EQ(heroOf(record).money, c.read) << c.stored;
+  }
+}
+
+TEST(SaveRecord, EveryHeroReachableInPlayComesBackWhole) {
+  const GameTables& tables = loadGameTables();
+  const float counts[] = {0, 1, 98, 99};
+  const float amounts[] = {0, 1, 16777216, 2147483520};
+  int n = 0;
+  for (int level = 1; level <= kTopLevel; ++level) {
+    for (float hp : {1.0f, tables.levels[level].maxHp}) {
+      for (int weapon = 1; weapon <= 12; ++weapon) {
+        for (int armor = 13; armor <= 21; ++armor) {
+          for (int shield : {0, 22, 23, 24, 25, 26, 27, 28, 29}) {
+            ++n;
+            const HeroState hero{static_cast<float>(level),
+                                 amounts[n % 4],
+                                 amounts[(n / 4) % 4],
+                                 static_cast<float>(weapon),
+                                 static_cast<float>(armor),
+                                 static_cast<float>(shield),
+                                 hp,
+                                 counts[n % 4],
+                                 counts[(n / 4) % 4],
+                                 counts[(n / 16) % 4],
+                                 static_cast<float>(n % 2)};
+            SaveRecord record = saveRecordOf(hero);
+            record.playTime = static_cast<float>(n) * 0.37f;
+            const SaveRecord read = decodeSaveRecord(encodeSaveRecord(record));
+            ASSERT_TRUE(hasCurrentTag(read));
+            ASSERT_TRUE(couldComeFromPlay(read, tables)) << n;
+            ASSERT_EQ(heroOf(read), hero) << n;
+            ASSERT_EQ(read.playTime, record.playTime);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarkoven::testing
