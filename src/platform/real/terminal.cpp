@@ -92,6 +92,18 @@ std::string keyOfNumber(int n) {
   return unknownKey;
 }
 
+// The first parameter of a sequence; a run of digits too long for any key
+// counts as no key rather than overflowing.
+int firstParameter(std::string_view parameters) {
+  int n = 0;
+  for (const char c : parameters) {
+    if (c < '0' || c > '9') break;
+    if (n > 1000) return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 std::string decodeSs3(const std::function<int()>& nextByte) {
   const int final = nextByte();
   if (final < 0) return unknownKey;  // Alt-O
@@ -117,7 +129,7 @@ std::string decodeCsi(const std::function<int()>& nextByte) {
   while (b >= 0x20 && b <= 0x2F) b = nextByte();
   if (b < 0x40 || b > 0x7E) return unknownKey;
   if (!parameters.empty() && parameters[0] >= '<') return unknownKey;  // private: mouse reports
-  if (b == '~') return keyOfNumber(std::atoi(parameters.c_str()));
+  if (b == '~') return keyOfNumber(firstParameter(parameters));
   return keyOfFinal(b);
 }
 
