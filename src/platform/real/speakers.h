@@ -45,10 +45,12 @@ class SquareWave {
 // on a running deadline, so a sequence of single tones does not drift by the
 // time the game spends between them; a call that comes later than
 // kJoinTolerance after the previous one ended starts from the present instead,
-// and the time in between was a silence.
+// and the time in between was a silence. The tolerance stays below the
+// shortest pause the game makes between two tones (3.5 ms in the flashing
+// boxes), so that no such pause is mistaken for lateness and played away.
 class PacedSpeaker : public Speaker {
  public:
-  static constexpr double kJoinTolerance = 0.010;
+  static constexpr double kJoinTolerance = 0.002;
 
   explicit PacedSpeaker(MonotonicTime& time) : time_(time) {}
 
