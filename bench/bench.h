@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace zarkoven::bench {
+
+// One line of the results table.
+struct Figure {
+  std::string what;
+  std::string result;
+  std::string goal;
+  // What exactly is compared, printed under the table.
+  std::string note;
+};
+
+// A measurement that could not be made, as its line of the table.
+Figure failed(const std::string& what, const std::exception& e);
+
+// Each group measures on its own; a failure becomes a line that says so.
+std::vector<Figure> terminalFigures(const std::string& binary);
+std::vector<Figure> soundFigures(const std::string& binary);
+std::vector<Figure> headlessFigures();
+
+// A directory of its own for one run of the game, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// CPU time of a process, user plus system, from /proc/PID/stat (clock ticks).
+double cpuSecondsFromStat(pid_t pid);
+// The same from the process's CPU-time clock, all threads, in nanoseconds.
+double cpuSecondsFromClock(pid_t pid);
+// A "VmHWM:"-style field of /proc/PID/status in kB; pid 0 is this process.
+long statusKb(pid_t pid, const std::string& field);
+// Brings this process's VmHWM down to its present VmRSS; false when the kernel
+// does not allow it.
+bool resetPeakMemory();
+
+struct WavInfo {
+  int sampleRate = 0;
+  int channels = 0;
+  int bitsPerSample = 0;
+  std::uint64_t dataBytes = 0;
+  std::uint64_t dataOffset = 0;
+  std::uint64_t frames() const;
+  double seconds() const;
+};
+// Reads the header as it stands; throws when the file is not a PCM WAV file.
+WavInfo readWav(const std::string& path);
+// The 16-bit mono samples from frame `from` to the end of the data.
+std::vector<std::int16_t> readWavSamples(const std::string& path, const WavInfo& info,
+                                         std::uint64_t from);
+
+double median(std::vector<double> values);
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace zarkoven::bench

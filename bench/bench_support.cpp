@@ -1,0 +1,159 @@
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "bench.h"
+
+namespace zarkoven::bench {
+namespace {
+
+std::string procPath(pid_t pid, const std::string& leaf) {
+  return "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/" + leaf;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t little32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+std::uint16_t little16(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+}  // namespace
+
+Figure failed(const std::string& what, const std::exception& e) {
+  return {what, std::string("failed: ") + e.what(), "", ""};
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zarkoven-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+double cpuSecondsFromStat(pid_t pid) {
+  const std::string stat = slurp(procPath(pid, "stat"));
+  // The command name may hold spaces; the fields after it do not.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::vector<std::string> f{std::istream_iterator<std::string>(fields),
+                             std::istream_iterator<std::string>()};
+  // utime and stime are fields 14 and 15 of the whole line, 12 and 13 here.
+  if (f.size() < 13) throw std::runtime_error("unexpected /proc stat line");
+  const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (std::stod(f[11]) + std::stod(f[12])) / ticks;
+}
+
+double cpuSecondsFromClock(pid_t pid) {
+  clockid_t clock;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) {
+    throw std::runtime_error("no CPU clock for the game's process");
+  }
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+long statusKb(pid_t pid, const std::string& field) {
+  std::istringstream status(slurp(procPath(pid, "status")));
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  }
+  throw std::runtime_error("no " + field + " in /proc status");
+}
+
+bool resetPeakMemory() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+std::uint64_t WavInfo::frames() const {
+  const int frameBytes = channels * bitsPerSample / 8;
+  return frameBytes == 0 ? 0 : dataBytes / static_cast<std::uint64_t>(frameBytes);
+}
+
+double WavInfo::seconds() const {
+  return sampleRate == 0 ? 0 : static_cast<double>(frames()) / sampleRate;
+}
+
+WavInfo readWav(const std::string& path) {
+  const std::string bytes = slurp(path);
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+    throw std::runtime_error(path + " is not a WAV file");
+  }
+  WavInfo info;
+  bool haveFormat = false;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id = bytes.substr(at, 4);
+    const std::uint32_t size = little32(bytes, at + 4);
+    if (id == "fmt " && at + 24 <= bytes.size()) {
+      if (little16(bytes, at + 8) != 1) throw std::runtime_error(path + " is not PCM");
+      info.channels = little16(bytes, at + 10);
+      info.sampleRate = static_cast<int>(little32(bytes, at + 12));
+      info.bitsPerSample = little16(bytes, at + 22);
+      haveFormat = true;
+    } else if (id == "data") {
+      if (!haveFormat) break;
+      info.dataBytes = size;
+      info.dataOffset = at + 8;
+      return info;
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw std::runtime_error(path + " has no format or data chunk");
+}
+
+std::vector<std::int16_t> readWavSamples(const std::string& path, const WavInfo& info,
+                                         std::uint64_t from) {
+  if (info.channels != 1 || info.bitsPerSample != 16) {
+    throw std::runtime_error(path + " is not 16-bit mono");
+  }
+  const std::string bytes = slurp(path);
+  std::vector<std::int16_t> samples;
+  const std::uint64_t end = std::min<std::uint64_t>(info.dataOffset + info.dataBytes, bytes.size());
+  for (std::uint64_t at = info.dataOffset + 2 * from; at + 2 <= end; at += 2) {
+    samples.push_back(static_cast<std::int16_t>(little16(bytes, at)));
+  }
+  return samples;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string printed(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+}  // namespace zarkoven::bench

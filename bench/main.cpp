@@ -1,0 +1,109 @@
+// make bench: measurements of the real binary in a pseudo-terminal and of the
+// game headless on the doubles. They are figures to read, not pass/fail tests.
+//
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [headless]
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "bench.h"
+
+namespace {
+
+// Absolute, since each game runs in a directory of its own.
+std::string binaryPath(const std::string& given) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(given, error);
+  if (std::filesystem::is_directory(path, error)) path /= "zarkoven";
+  return path.lexically_normal().string();
+}
+
+std::size_t columns(const std::string& text) {
+  std::size_t n = 0;
+  for (const unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text + std::string(width > columns(text) ? width - columns(text) : 0, ' ');
+}
+
+// What nproc prints: the CPUs this process may run on.
+long cpuCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
+  return CPU_COUNT(&set);
+}
+
+void printTable(const std::vector<zarkoven::bench::Figure>& figures) {
+  std::size_t w1 = columns("measurement"), w2 = columns("result"), w3 = columns("goal");
+  for (const auto& f : figures) {
+    w1 = std::max(w1, columns(f.what));
+    w2 = std::max(w2, columns(f.result));
+    w3 = std::max(w3, columns(f.goal));
+  }
+  auto row = [&](const std::string& a, const std::string& b, const std::string& c) {
+    std::printf("| %s | %s | %s |\n", padded(a, w1).c_str(), padded(b, w2).c_str(),
+                padded(c, w3).c_str());
+  };
+  row("measurement", "result", "goal");
+  row(std::string(w1, '-'), std::string(w2, '-'), std::string(w3, '-'));
+  for (const auto& f : figures) row(f.what, f.result, f.goal);
+  for (const auto& f : figures) {
+    if (!f.note.empty()) std::printf("\n%s: %s\n", f.what.c_str(), f.note.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zarkoven::bench;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [headless]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string binary = binaryPath(argv[1]);
+  if (access(binary.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "zarkoven_bench: no game binary at %s\n", binary.c_str());
+    return 2;
+  }
+  std::set<std::string> groups(argv + 2, argv + argc);
+  const bool all = groups.empty();
+
+  const auto began = std::chrono::steady_clock::now();
+  std::vector<Figure> figures;
+  auto add = [&](const std::vector<Figure>& more) {
+    figures.insert(figures.end(), more.begin(), more.end());
+  };
+  if (all || groups.count("terminal")) {
+    std::fprintf(stderr, "measuring the main menu and the start-up (about 16 s)...\n");
+    add(terminalFigures(binary));
+  }
+  if (all || groups.count("sound")) {
+    std::fprintf(stderr, "measuring the sweep, the opening tunes and an attack (about 40 s)...\n");
+    add(soundFigures(binary));
+  }
+  if (all || groups.count("headless")) {
+    std::fprintf(stderr, "running the headless battles...\n");
+    add(headlessFigures());
+  }
+
+  char date[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
+  std::printf("\nZARKOVEN benchmarks, %s, %ld CPUs (nproc), binary %s\n\n", date, cpuCount(),
+              binary.c_str());
+  printTable(figures);
+  std::printf("\n(%.0f s in all)\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+  return 0;
+}
