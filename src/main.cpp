@@ -7,6 +7,7 @@
 
 #include "frame/flow.h"
 #include "frame/game.h"
+#include "frame/startup.h"
 #include "platform/real/posix_files.h"
 #include "platform/real/signals.h"
 #include "platform/real/speakers.h"
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
 
   SystemClock clock;
   Terminal terminal(clock);
-  auto speaker = makeSpeaker(clock, std::getenv("ZARKOVEN_AUDIO"));
+  // Under -nosound the audio device is never opened at all.
+  const bool noSound = commandLineText(arguments).find("-nosound") != std::string::npos;
+  auto speaker = makeSpeaker(clock, noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
   PosixFiles files;
   Platform platform{terminal, terminal, clock, *speaker, random, files};

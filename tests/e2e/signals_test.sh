@@ -11,7 +11,7 @@ screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape at the prompt did not le
 screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored after Escape"
 stop
 
-for how in ABRT TERM INT; do
+for how in ABRT SEGV TERM HUP INT; do
   start "$BIN -nosound -nointro"
   wait_for "Pressione qualquer tecla"
   keys Enter
