@@ -69,7 +69,13 @@ expect_line() {
   [ "$line" = "$text" ] || fail "line $n is '$line', expected '$text'"
 }
 
-game_pid() { pgrep -n -f "^$BIN" ; }
+# The game running in this test's terminal (other tests may run the same
+# binary at the same time).
+game_pid() {
+  local shell_pid
+  shell_pid=$(tmux -L "$SOCKET" display-message -p -t game '#{pane_pid}')
+  pgrep -n -P "$shell_pid" -f "^$BIN"
+}
 
 # Waits until the screen shows one of the texts (fixed strings), up to $1
 # seconds, and prints the first of them that it shows. In $(...) a failure ends
