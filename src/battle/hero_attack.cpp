@@ -46,11 +46,7 @@ void flashMonsterBox(Game& game) {
   for (int k = 1; k <= 7; ++k) {
     game.console.setColor(k == 7 ? 15 : k % 2 == 1 ? weaponColor : 12);
     drawMonsterBox(game);
-    if (game.options.noSound) {
-      game.console.delaySeconds(0.15f);
-    } else {
-      game.console.playTone(50, 0.5f);
-    }
+    game.toneOrDelay(50, 0.5f, 0.15f);
   }
 }
 

@@ -12,11 +12,7 @@ void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
   Console& console = game.console;
   console.setColor(color);
   drawHeroBox(console, game.hero);
-  if (game.options.noSound) {
-    console.delaySeconds(quietSeconds);
-  } else {
-    console.playTone(frequency, 0.9f);
-  }
+  game.toneOrDelay(frequency, 0.9f, quietSeconds);
   console.emptyCount(1750);
 }
 

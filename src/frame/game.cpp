@@ -28,6 +28,14 @@ void Game::tone(float frequency, float ticks) {
   if (!options.noSound) console.playTone(frequency, ticks);
 }
 
+void Game::toneOrDelay(float frequency, float ticks, float quietSeconds) {
+  if (options.noSound) {
+    console.delaySeconds(quietSeconds);
+  } else {
+    console.playTone(frequency, ticks);
+  }
+}
+
 const LevelRow& Game::levelRow() const { return row(tables.levels, hero.level); }
 const MonsterRow& Game::monsterRow() const { return row(tables.monsters, battle.monsterId); }
 const ItemRow& Game::item(float id) const { return row(tables.items, id); }

@@ -34,6 +34,9 @@ struct Game {
   // A tune or a tone, unless the game was started with -nosound.
   void tune(std::string_view text);
   void tone(float frequency, float ticks);
+  // A tone of the battle animations: without sound a quiet wait of its own
+  // takes its place, so the animation keeps its pace.
+  void toneOrDelay(float frequency, float ticks, float quietSeconds);
 
   const LevelRow& levelRow() const;
   const MonsterRow& monsterRow() const;
