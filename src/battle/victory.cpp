@@ -5,14 +5,6 @@
 #include "console/numbers.h"
 
 namespace zarkoven {
-namespace {
-
-void message(Game& game, std::string_view row21, std::string_view row22) {
-  MessageBox::show(game.console, row21, row22);
-  game.console.waitForKey();
-}
-
-}  // namespace
 
 BattleStep victory(Game& game) {
   Console& console = game.console;
@@ -21,8 +13,8 @@ BattleStep victory(Game& game) {
 
   console.clearScreen();
   game.tune("T200O2L55BBBBAAAFEDDCC");
-  message(game, monster.name, "│ MORREU             │");
-  message(game, "VOCE GANHOU " + numberText(monster.exp), "│ PTS DE EXPERIENCIA │");
+  MessageBox::tell(console, monster.name, "│ MORREU             │");
+  MessageBox::tell(console, "VOCE GANHOU " + numberText(monster.exp), "│ PTS DE EXPERIENCIA │");
   hero.exp = hero.exp + monster.exp;
   // One level at most per victory, however many thresholds were passed.
   if (hero.exp >= game.levelRow().expNext && hero.level != kTopLevel) {
@@ -38,15 +30,15 @@ BattleStep victory(Game& game) {
 
   // The endings go by name, not by id.
   if (monster.name == "KRUVEL") {
-    message(game, "│ KRUVEL ESTA MORTO. │", "│                    │");
-    message(game, "│ VYRA REALIZOU SEU  │", "│ DESEJO.            │");
-    message(game, "│ VESK ESTA          │", "│ SATISFEITO NO CEU. │");
+    MessageBox::tell(console, "│ KRUVEL ESTA MORTO. │", "│                    │");
+    MessageBox::tell(console, "│ VYRA REALIZOU SEU  │", "│ DESEJO.            │");
+    MessageBox::tell(console, "│ VESK ESTA          │", "│ SATISFEITO NO CEU. │");
     hero.bossDefeated = 1;
   }
   if (monster.name == "VOSKRALL") {
-    message(game, "│ PARABENS!          │", "│                    │");
-    message(game, "│ VYRA SALVOU O      │", "│ SISTEMA SOLAR VORNA│");
-    message(game, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
+    MessageBox::tell(console, "│ PARABENS!          │", "│                    │");
+    MessageBox::tell(console, "│ VYRA SALVOU O      │", "│ SISTEMA SOLAR VORNA│");
+    MessageBox::tell(console, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
     restoreConsole(console);
     console.position(1, 1);
     console.print("That's all folks!");

@@ -50,8 +50,7 @@ void useItem(Game& game, const HealingItem& item) {
       console.print(std::string(57, ' '));
     }
   }
-  MessageBox::show(console, "│ VYRA USA           │", item.useLine);
-  console.waitForKey();
+  MessageBox::tell(console, "│ VYRA USA           │", item.useLine);
   hero.*item.count = hero.*item.count - 1;
   hero.hp = hero.hp + item.amount;
   if (hero.hp > game.levelRow().maxHp) hero.hp = game.levelRow().maxHp;

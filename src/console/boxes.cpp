@@ -26,6 +26,11 @@ void MessageBox::show(Console& console, std::string_view row21, std::string_view
   console.printLine("└────────────────────┘");
 }
 
+void MessageBox::tell(Console& console, std::string_view row21, std::string_view row22) {
+  show(console, row21, row22);
+  console.waitForKey();
+}
+
 void MessageBox::clear(Console& console) {
   for (int row = 20; row <= 23; ++row) {
     console.position(row, 29);

@@ -13,6 +13,8 @@ namespace zarkoven {
 // a longer earlier text left behind.
 struct MessageBox {
   static void show(Console& console, std::string_view row21, std::string_view row22);
+  // A message the player acknowledges: shown, then the press-any-key wait.
+  static void tell(Console& console, std::string_view row21, std::string_view row22);
   static void clear(Console& console);
 };
 

@@ -60,10 +60,8 @@ int errorCode(int errnum, FileStage stage) {
 
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);
-  MessageBox::show(console, "│ OCORREU UM ERRO AO │", commandRow);
-  console.waitForKey();
-  MessageBox::show(console, "│ CODIGO DO ERRO:    │", std::to_string(code));
-  console.waitForKey();
+  MessageBox::tell(console, "│ OCORREU UM ERRO AO │", commandRow);
+  MessageBox::tell(console, "│ CODIGO DO ERRO:    │", std::to_string(code));
 }
 
 }  // namespace zarkoven

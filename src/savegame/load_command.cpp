@@ -34,11 +34,6 @@ int readSaveFile(FileAccess& files, std::optional<SaveBytes>& contents) {
   return 0;
 }
 
-void tell(Console& console, std::string_view row21, std::string_view row22) {
-  MessageBox::show(console, row21, row22);
-  console.waitForKey();
-}
-
 }  // namespace
 
 Step runLoadCommand(Game& game) {
@@ -55,14 +50,14 @@ Step runLoadCommand(Game& game) {
   const std::optional<SaveRecord> record =
       contents ? std::optional(decodeSaveRecord(*contents)) : std::nullopt;
   if (record && !hasCurrentTag(*record)) {
-    tell(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
+    MessageBox::tell(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
   } else if (!record || !couldComeFromPlay(*record, game.tables)) {
-    tell(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
+    MessageBox::tell(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
   } else {
     game.hero = heroOf(*record);
     game.sessionClock.resume(game.clockNow(), record->playTime);
     drawHeroBox(console, game.hero);
-    tell(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
+    MessageBox::tell(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
   }
   return Step::MainMenu;
 }

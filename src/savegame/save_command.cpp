@@ -55,8 +55,7 @@ Step runSaveCommand(Game& game) {
     return Step::MainMenu;
   }
   eraseYesNoBox(console);
-  MessageBox::show(console, "│ JOGO SALVO EM      │", "│ ZARKOVEN.SAV       │");
-  console.waitForKey();
+  MessageBox::tell(console, "│ JOGO SALVO EM      │", "│ ZARKOVEN.SAV       │");
   return Step::MainMenu;
 }
 

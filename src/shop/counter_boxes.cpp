@@ -16,16 +16,14 @@ void drawMoneyBox(Console& console, float money) {
 }
 
 void refuseForLackOfMoney(Console& console) {
-  MessageBox::show(console, "│ VOCE NAO TEM       │", "│ TALVEKS SUFICIENTE │");
-  console.waitForKey();
+  MessageBox::tell(console, "│ VOCE NAO TEM       │", "│ TALVEKS SUFICIENTE │");
 }
 
 void thankForPurchase(Game& game) {
   Console& console = game.console;
   drawMoneyBox(console, game.hero.money);
   game.tune("T200O4L15EFGD");
-  MessageBox::show(console, "│ OBRIGADO!          │", "│                    │");
-  console.waitForKey();
+  MessageBox::tell(console, "│ OBRIGADO!          │", "│                    │");
 }
 
 }  // namespace zarkoven

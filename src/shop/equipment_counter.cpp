@@ -50,8 +50,7 @@ void attemptPurchase(Game& game, const CounterKind& kind, int id) {
     return;
   }
   if (hero.*kind.equipped == static_cast<float>(id)) {
-    MessageBox::show(game.console, "│ VOCE JA POSSUI     │", kind.alreadyOwned);
-    game.console.waitForKey();
+    MessageBox::tell(game.console, "│ VOCE JA POSSUI     │", kind.alreadyOwned);
     return;
   }
   hero.money = hero.money - price;
