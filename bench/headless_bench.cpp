@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bench.h"
-#include "frame/flow.h"
+#include "app/flow.h"
 #include "support/rig.h"
 
 namespace zarkoven::bench {

@@ -11,9 +11,9 @@
 #include "bench.h"
 #include "console/console.h"
 #include "console/music.h"
-#include "frame/flow.h"
-#include "platform/real/speakers.h"
-#include "platform/real/system_random.h"
+#include "app/flow.h"
+#include "platform/audio/speakers.h"
+#include "platform/system/system_random.h"
 #include "pty_session.h"
 #include "support/rig.h"
 

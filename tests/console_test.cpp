@@ -104,7 +104,7 @@ TEST_F(ConsoleTest, MessageBoxComposesRowsAndBlanksWhatALongerTextLeft) {
 
 TEST_F(ConsoleTest, HeroBoxShowsHitPointsInFourColumns) {
   rig.game.hero.hp = 16;
-  drawHeroBox(console, rig.game.hero);
+  drawHeroBox(console, rig.game.hero.hp);
   EXPECT_EQ(rig.screen(), std::string(18, '\n') +
                               "┌──────────┐\n"
                               "│   VYRA   │\n"
@@ -112,7 +112,7 @@ TEST_F(ConsoleTest, HeroBoxShowsHitPointsInFourColumns) {
                               "│ HP    16 │\n"
                               "└──────────┘\n");
   rig.game.hero.hp = 218;
-  drawHeroBox(console, rig.game.hero);
+  drawHeroBox(console, rig.game.hero.hp);
   EXPECT_EQ(rig.row(22), "│ HP   218 │");
 }
 

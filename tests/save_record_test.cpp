@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "frame/game_tables.h"
+#include "game/game_tables.h"
 
 namespace zarkoven::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "frame/flow.h"
+#include "app/flow.h"
 #include "frame/startup.h"
 #include "support/rig.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/numbers.h"
-#include "frame/game_tables.h"
+#include "game/game_tables.h"
 
 namespace zarkoven {
 namespace {

@@ -15,7 +15,7 @@ void drawBattleScreen(Game& game) {
   console.setColor(15, 0);
   console.clearScreen();
   console.flushKeyboard();
-  drawHeroBox(console, game.hero);
+  drawHeroBox(console, game.hero.hp);
   if (game.battle.battleTunePending) {
     game.tune("T255O1L15ABCABCABEDCB");
     game.battle.battleTunePending = false;

@@ -11,7 +11,7 @@ namespace {
 void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
   Console& console = game.console;
   console.setColor(color);
-  drawHeroBox(console, game.hero);
+  drawHeroBox(console, game.hero.hp);
   game.toneOrDelay(frequency, 0.9f, quietSeconds);
   console.emptyCount(1750);
 }
@@ -45,7 +45,7 @@ BattleStep monsterAttack(Game& game) {
 
   hero.hp = hero.hp - damage;
   if (hero.hp < 0) hero.hp = 0;
-  drawHeroBox(console, hero);
+  drawHeroBox(console, hero.hp);
   if (hero.hp == 0) {
     console.sleepOrKey(1);
     return BattleStep::Defeat;

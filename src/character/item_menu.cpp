@@ -54,7 +54,7 @@ void useItem(Game& game, const HealingItem& item) {
   hero.*item.count = hero.*item.count - 1;
   hero.hp = hero.hp + item.amount;
   if (hero.hp > game.levelRow().maxHp) hero.hp = game.levelRow().maxHp;
-  drawHeroBox(console, hero);
+  drawHeroBox(console, hero.hp);
   MessageBox::show(console, "│ VYRA SE            │", "│ RECUPERA           │");
   game.tune("T255O4L40CDEFGGAAABBBBBP3O2L20CEDCDFEDEGFEFAGFGBAGABBBBBB");
 }

@@ -38,13 +38,13 @@ void MessageBox::clear(Console& console) {
   }
 }
 
-void drawHeroBox(Console& console, const HeroState& hero) {
+void drawHeroBox(Console& console, float hp) {
   console.position(19, 1);
   console.printLine("┌──────────┐");
   console.printLine("│   VYRA   │");
   console.printLine("│          │");
   console.print("│ HP  ");
-  console.printNumber(hero.hp, 4);
+  console.printNumber(hp, 4);
   console.printLine(" │");
   console.printLine("└──────────┘");
 }

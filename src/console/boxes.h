@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "frame/hero_state.h"
 
 namespace zarkoven {
 
@@ -18,8 +17,8 @@ struct MessageBox {
   static void clear(Console& console);
 };
 
-// The hero's frame at rows 19-23, columns 1-12, with the hit points.
-void drawHeroBox(Console& console, const HeroState& hero);
+// The hero's frame at rows 19-23, columns 1-12, with her hit points.
+void drawHeroBox(Console& console, float hp);
 
 // Text mode 80 x 25 in grey on black, cleared: how the game leaves the console.
 void restoreConsole(Console& console);

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "frame/game.h"
+#include "game/game.h"
 
 namespace zarkoven {
 

@@ -22,7 +22,7 @@ Step runMainMenu(Game& game) {
   for (;;) {
     game.session.inBattle = false;
     console.clearScreen();
-    drawHeroBox(console, game.hero);
+    drawHeroBox(console, game.hero.hp);
     console.position(1, 1);
     for (const char* line : kMenuFrame) console.printLine(line);
     console.position(2 * cursor, 2);

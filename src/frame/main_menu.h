@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/game.h"
+#include "game/game.h"
 
 namespace zarkoven {
 

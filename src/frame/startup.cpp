@@ -16,6 +16,17 @@ std::string commandLineText(const std::vector<std::string>& arguments) {
   return text;
 }
 
+CommandLine parseCommandLine(std::string_view cmd) {
+  const auto has = [cmd](std::string_view option) { return cmd.find(option) != cmd.npos; };
+  CommandLine line;
+  line.help = has("-help");
+  if (line.help) return line;
+  line.options.noIntro = has("-nointro");
+  line.options.noSound = has("-nosound");
+  line.options.crazyMode = has("-crazy");
+  return line;
+}
+
 bool showStartupBanner(Game& game, std::string_view cmd) {
   Display& out = game.platform.display;
   std::string rule;
@@ -30,32 +41,24 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
   out.printLine("Distribuido livremente, com o codigo-fonte, pelo projeto ZARKOVEN.");
   out.printLine("");
 
-  if (!cmd.empty()) {
-    if (cmd.find("-help") != std::string_view::npos) {
-      for (std::string_view line :
-           {"Usar:", "-> ZARKOVEN [opçoes]", "", "[opçoes]", "",
-            "   -help              Essa tela de ajuda.", "",
-            "   -nointro           Pula a introduçao do simulador.", "",
-            "   -nosound           Desativa os efeitos sonoros.", "",
-            "   -crazy             Gera qualquer monstro de maneira aleatoria",
-            "                      independente do nivel do personagem."}) {
-        out.printLine(line);
-      }
-      return false;
+  const CommandLine line = parseCommandLine(cmd);
+  if (line.help) {
+    for (std::string_view text :
+         {"Usar:", "-> ZARKOVEN [opçoes]", "", "[opçoes]", "",
+          "   -help              Essa tela de ajuda.", "",
+          "   -nointro           Pula a introduçao do simulador.", "",
+          "   -nosound           Desativa os efeitos sonoros.", "",
+          "   -crazy             Gera qualquer monstro de maneira aleatoria",
+          "                      independente do nivel do personagem."}) {
+      out.printLine(text);
     }
-    if (cmd.find("-nointro") != std::string_view::npos) {
-      out.printLine("-> Pulando a introduçao.");
-      game.options.noIntro = true;
-    }
-    if (cmd.find("-nosound") != std::string_view::npos) {
-      out.printLine("-> Som desativado.");
-      game.options.noSound = true;
-    }
-    if (cmd.find("-crazy") != std::string_view::npos) {
-      out.printLine("-> Modo CRAZY.");
-      game.options.crazyMode = true;
-    }
+    return false;
   }
+  // Always in this order, whatever the order on the command line.
+  if (line.options.noIntro) out.printLine("-> Pulando a introduçao.");
+  if (line.options.noSound) out.printLine("-> Som desativado.");
+  if (line.options.crazyMode) out.printLine("-> Modo CRAZY.");
+  game.options = line.options;
   out.printLine("");
   out.printLine("Pressione qualquer tecla para iniciar (ou ESC para sair)...");
   // Straight from the keyboard: the full-screen game has not started yet, and

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/game.h"
+#include "game/game.h"
 
 namespace zarkoven {
 
@@ -13,6 +13,14 @@ inline constexpr std::string_view kTitleLine =
 
 // The command line after the program name, as one lower-case text.
 std::string commandLineText(const std::vector<std::string>& arguments);
+
+// What the command line asks for. Each option counts wherever its text occurs
+// in the lower-case command line; -help outranks the rest.
+struct CommandLine {
+  bool help = false;
+  StartupOptions options;
+};
+CommandLine parseCommandLine(std::string_view commandLine);
 
 // Prints the banner on the normal terminal, takes the options and waits at the
 // start prompt. False when the program is to end (-help, or Escape).

@@ -56,7 +56,7 @@ Step runLoadCommand(Game& game) {
   } else {
     game.hero = heroOf(*record);
     game.sessionClock.resume(game.clockNow(), record->playTime);
-    drawHeroBox(console, game.hero);
+    drawHeroBox(console, game.hero.hp);
     MessageBox::tell(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
   }
   return Step::MainMenu;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "frame/game_tables.h"
-#include "frame/hero_state.h"
+#include "game/game_tables.h"
+#include "game/hero_state.h"
 
 namespace zarkoven {
 

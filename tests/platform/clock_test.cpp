@@ -6,7 +6,7 @@
 #include <ctime>
 #include <thread>
 
-#include "platform/real/system_clock.h"
+#include "platform/system/system_clock.h"
 
 namespace zarkoven {
 namespace {

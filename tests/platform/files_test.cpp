@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/real/posix_files.h"
+#include "platform/system/posix_files.h"
 
 namespace zarkoven {
 namespace {

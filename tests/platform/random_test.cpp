@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/real/system_random.h"
+#include "platform/system/system_random.h"
 
 namespace zarkoven {
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/real/sdl_speaker.h"
-#include "platform/real/speakers.h"
-#include "platform/real/system_clock.h"
-#include "platform/real/wav_speaker.h"
+#include "platform/audio/sdl_speaker.h"
+#include "platform/audio/speakers.h"
+#include "platform/system/system_clock.h"
+#include "platform/audio/wav_speaker.h"
 
 namespace zarkoven {
 namespace {

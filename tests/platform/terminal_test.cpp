@@ -1,4 +1,4 @@
-#include "platform/real/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/rig.h"
 
-#include "frame/flow.h"
+#include "app/flow.h"
 #include "frame/startup.h"
 
 namespace zarkoven::testing {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/game.h"
+#include "game/game.h"
 #include "support/doubles.h"
 
 namespace zarkoven::testing {

@@ -1,4 +1,4 @@
-#include "platform/real/posix_files.h"
+#include "platform/system/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "platform/real/system_clock.h"
+#include "platform/system/system_clock.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 
-#include "platform/real/signals.h"
+#include "platform/system/signals.h"
 
 namespace zarkoven {
 namespace {
@@ -59,6 +59,10 @@ void SystemClock::sleepUntil(double deadline) {
   if (signals::pending()) signals::honourPending();
   const double now = readMonotonic();
   if (!(deadline > now)) return;
+  if (frontEndWait_) {
+    frontEndWait_->waitUntil(deadline);
+    return;
+  }
   // A deadline beyond any wait the game makes would overflow the timespec.
   constexpr double kLongestWait = 1e7;
   const timespec until = toTimespec(std::min(deadline, now + kLongestWait));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/game.h"
+#include "game/game.h"
 
 namespace zarkoven {
 

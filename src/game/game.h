@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "battle/battle_state.h"
+#include "game/battle_state.h"
 #include "console/console.h"
-#include "frame/game_tables.h"
-#include "frame/hero_state.h"
+#include "game/game_tables.h"
+#include "game/hero_state.h"
 #include "platform/platform.h"
 
 namespace zarkoven {

@@ -15,6 +15,16 @@ class MonotonicTime {
   virtual void sleepUntil(double deadline) = 0;
 };
 
+// What a front end does while the game waits on the clock (a tune, a pause):
+// it keeps its picture current (a resized terminal, an exposed window) and
+// returns at the deadline, a monotonicSeconds() value. Keys that arrive stay
+// for the keyboard.
+class FrontEndWait {
+ public:
+  virtual ~FrontEndWait() = default;
+  virtual void waitUntil(double deadline) = 0;
+};
+
 // Time of day for the game and steady time for the speakers, both from
 // CLOCK_MONOTONIC. now() is anchored at the local time of day when the clock is
 // made, so setting the system clock never makes it jump, and it runs on past
@@ -31,7 +41,11 @@ class SystemClock : public Clock, public MonotonicTime {
   double monotonicSeconds() override;
   void sleepUntil(double deadline) override;
 
+  // The front end that waits in its own way; nullptr: a plain sleep.
+  void setFrontEndWait(FrontEndWait* wait) { frontEndWait_ = wait; }
+
  private:
+  FrontEndWait* frontEndWait_ = nullptr;
   double startMonotonic_;
   double startTimeOfDay_;
 };

@@ -27,7 +27,7 @@ class Terminal : public Display, public Keyboard {
   static std::string checkUsable();
 
   // Does not enter full-screen mode yet: the banner comes first.
-  explicit Terminal(Clock& clock);
+  Terminal();
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

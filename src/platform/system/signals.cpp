@@ -1,4 +1,4 @@
-#include "platform/real/signals.h"
+#include "platform/system/signals.h"
 
 #include <termios.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/real/sdl_speaker.h"
+#include "platform/audio/sdl_speaker.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/real/signals.h"
+#include "platform/system/signals.h"
 
 namespace zarkoven {
 namespace {

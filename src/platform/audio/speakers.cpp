@@ -1,11 +1,11 @@
-#include "platform/real/speakers.h"
+#include "platform/audio/speakers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "platform/real/sdl_speaker.h"
-#include "platform/real/wav_speaker.h"
+#include "platform/audio/sdl_speaker.h"
+#include "platform/audio/wav_speaker.h"
 
 namespace zarkoven {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/real/speakers.h"
+#include "platform/audio/speakers.h"
 
 namespace zarkoven {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/real/system_clock.h"
+#include "platform/system/system_clock.h"
 
 namespace zarkoven {
 

@@ -1,4 +1,4 @@
-#include "platform/real/system_random.h"
+#include "platform/system/system_random.h"
 
 #include <bit>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/real/speakers.h"
+#include "platform/audio/speakers.h"
 
 namespace zarkoven {
 

@@ -1,4 +1,4 @@
-#include "frame/game_tables.h"
+#include "game/game_tables.h"
 
 namespace zarkoven {
 namespace {

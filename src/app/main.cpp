@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/flow.h"
-#include "frame/game.h"
+#include "app/flow.h"
 #include "frame/startup.h"
-#include "platform/real/posix_files.h"
-#include "platform/real/signals.h"
-#include "platform/real/speakers.h"
-#include "platform/real/system_clock.h"
-#include "platform/real/system_random.h"
-#include "platform/real/terminal.h"
+#include "game/game.h"
+#include "platform/audio/speakers.h"
+#include "platform/system/posix_files.h"
+#include "platform/system/signals.h"
+#include "platform/system/system_clock.h"
+#include "platform/system/system_random.h"
+#include "platform/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
   }
 
   SystemClock clock;
-  Terminal terminal(clock);
+  Terminal terminal;
+  const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
   // Under -nosound the audio device is never opened at all.
-  const bool noSound = commandLineText(arguments).find("-nosound") != std::string::npos;
-  auto speaker = makeSpeaker(clock, noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
+  auto speaker =
+      makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
   PosixFiles files;
   Platform platform{terminal, terminal, clock, *speaker, random, files};

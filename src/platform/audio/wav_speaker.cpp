@@ -1,4 +1,4 @@
-#include "platform/real/wav_speaker.h"
+#include "platform/audio/wav_speaker.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/real/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/real/signals.h"
+#include "platform/system/signals.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -396,7 +396,7 @@ std::string Terminal::checkUsable() {
 // The game's clock tells the time of day in single precision, too coarse for
 // the milliseconds of an escape sequence; the waits here keep to the monotonic
 // clock of the kernel's own timeouts.
-Terminal::Terminal(Clock& /*clock*/) {
+Terminal::Terminal() {
   std::setlocale(LC_ALL, "");
   utf8_ = isUtf8Codeset(nl_langinfo(CODESET));
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;

@@ -1,4 +1,4 @@
-#include "frame/flow.h"
+#include "app/flow.h"
 
 #include "battle/battle.h"
 #include "character/item_menu.h"
