@@ -25,13 +25,35 @@ class Clock {
   virtual void sleep(double seconds) = 0;
 };
 
+// The PC's scan codes of the extended keys, which follow a character 0 in the
+// key string. Every front end and the tests name keys by these.
+namespace scan {
+inline constexpr int ctrlAt = 0x03;
+inline constexpr int backTab = 0x0F;
+inline constexpr int f1 = 0x3B;  // F1-F10 follow one another
+inline constexpr int home = 0x47;
+inline constexpr int up = 0x48;
+inline constexpr int pageUp = 0x49;
+inline constexpr int left = 0x4B;
+inline constexpr int centre = 0x4C;
+inline constexpr int right = 0x4D;
+inline constexpr int end = 0x4F;
+inline constexpr int down = 0x50;
+inline constexpr int pageDown = 0x51;
+inline constexpr int insert = 0x52;
+inline constexpr int del = 0x53;
+inline constexpr int f11 = 0x85;
+inline constexpr int f12 = 0x86;
+}  // namespace scan
+
 // Key strings: one character for an ordinary key, character 0 followed by the
 // PC scan code for an extended key.
 namespace keys {
-inline const std::string up("\0\x48", 2);
-inline const std::string down("\0\x50", 2);
-inline const std::string left("\0\x4b", 2);
-inline const std::string right("\0\x4d", 2);
+inline std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline const std::string up = extended(scan::up);
+inline const std::string down = extended(scan::down);
+inline const std::string left = extended(scan::left);
+inline const std::string right = extended(scan::right);
 inline const std::string enter("\r");
 inline const std::string escape("\x1b");
 inline const std::string space(" ");

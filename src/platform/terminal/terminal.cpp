@@ -36,26 +36,7 @@
 namespace zarkoven {
 namespace {
 
-// The PC's scan codes of the extended keys, which follow a character 0 in the
-// key string.
-constexpr int kScanCtrlAt = 0x03;
-constexpr int kScanBackTab = 0x0F;
-constexpr int kScanF1 = 0x3B;
-constexpr int kScanHome = 0x47;
-constexpr int kScanUp = 0x48;
-constexpr int kScanPageUp = 0x49;
-constexpr int kScanLeft = 0x4B;
-constexpr int kScanCentre = 0x4C;
-constexpr int kScanRight = 0x4D;
-constexpr int kScanEnd = 0x4F;
-constexpr int kScanDown = 0x50;
-constexpr int kScanPageDown = 0x51;
-constexpr int kScanInsert = 0x52;
-constexpr int kScanDelete = 0x53;
-constexpr int kScanF11 = 0x85;
-constexpr int kScanF12 = 0x86;
-
-std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+using keys::extended;
 
 }  // namespace
 
@@ -63,9 +44,9 @@ namespace terminal_text {
 namespace {
 
 std::string functionKey(int n) {
-  if (n >= 1 && n <= 10) return extended(kScanF1 + n - 1);
-  if (n == 11) return extended(kScanF11);
-  if (n == 12) return extended(kScanF12);
+  if (n >= 1 && n <= 10) return extended(scan::f1 + n - 1);
+  if (n == 11) return extended(scan::f11);
+  if (n == 12) return extended(scan::f12);
   return unknownKey;
 }
 
@@ -73,8 +54,8 @@ std::string functionKey(int n) {
 // the game knows no modified keys, so Shift-Up is still Up.
 std::string keyOfFinal(int final) {
   constexpr std::string_view kFinals = "ABCDEFHZ";
-  constexpr int kScans[] = {kScanUp,     kScanDown, kScanRight, kScanLeft,
-                            kScanCentre, kScanEnd,  kScanHome,  kScanBackTab};
+  constexpr int kScans[] = {scan::up,     scan::down, scan::right, scan::left,
+                            scan::centre, scan::end,  scan::home,  scan::backTab};
   static_assert(std::size(kScans) == kFinals.size());
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1);
   const std::size_t at = kFinals.find(static_cast<char>(final));
@@ -83,8 +64,9 @@ std::string keyOfFinal(int final) {
 
 // "ESC [ n ~" keys, numbered as the VT220 numbered them.
 std::string keyOfNumber(int n) {
-  constexpr int kScans[] = {0,           kScanHome,     kScanInsert, kScanDelete, kScanEnd,
-                            kScanPageUp, kScanPageDown, kScanHome,   kScanEnd};
+  constexpr int kScans[] = {0,         scan::home,   scan::insert,   scan::del,
+                            scan::end, scan::pageUp, scan::pageDown, scan::home,
+                            scan::end};
   if (n >= 1 && n <= 8) return extended(kScans[n]);
   if (n >= 11 && n <= 15) return functionKey(n - 10);
   if (n >= 17 && n <= 21) return functionKey(n - 11);
@@ -296,7 +278,7 @@ std::optional<std::string> waitForInput(const Deadline& deadline, TryRead tryRea
 std::optional<std::string> keyOfChar(wint_t ch) {
   if (ch == L'\r' || ch == L'\n') return keys::enter;
   if (ch == 127 || ch == 8) return std::string("\b");
-  if (ch == 0) return extended(kScanCtrlAt);
+  if (ch == 0) return extended(scan::ctrlAt);
   if (ch < 0x80) return std::string(1, static_cast<char>(ch));
   const int code = unicodeToCp437(static_cast<char32_t>(ch));
   if (code <= 0) return std::nullopt;
@@ -309,18 +291,18 @@ std::string keyOfCode(int code) {
     int scan;
   };
   static constexpr Named kKeys[] = {
-      {KEY_UP, kScanUp},          {KEY_SR, kScanUp},        {KEY_DOWN, kScanDown},
-      {KEY_SF, kScanDown},        {KEY_LEFT, kScanLeft},    {KEY_SLEFT, kScanLeft},
-      {KEY_RIGHT, kScanRight},    {KEY_SRIGHT, kScanRight}, {KEY_HOME, kScanHome},
-      {KEY_SHOME, kScanHome},     {KEY_A1, kScanHome},      {KEY_FIND, kScanHome},
-      {KEY_END, kScanEnd},        {KEY_SEND, kScanEnd},     {KEY_C1, kScanEnd},
-      {KEY_SELECT, kScanEnd},     {KEY_PPAGE, kScanPageUp}, {KEY_A3, kScanPageUp},
-      {KEY_NPAGE, kScanPageDown}, {KEY_C3, kScanPageDown},  {KEY_B2, kScanCentre},
-      {KEY_IC, kScanInsert},      {KEY_DC, kScanDelete},    {KEY_BTAB, kScanBackTab},
-      {KEY_F(11), kScanF11},      {KEY_F(12), kScanF12}};
+      {KEY_UP, scan::up},          {KEY_SR, scan::up},        {KEY_DOWN, scan::down},
+      {KEY_SF, scan::down},        {KEY_LEFT, scan::left},    {KEY_SLEFT, scan::left},
+      {KEY_RIGHT, scan::right},    {KEY_SRIGHT, scan::right}, {KEY_HOME, scan::home},
+      {KEY_SHOME, scan::home},     {KEY_A1, scan::home},      {KEY_FIND, scan::home},
+      {KEY_END, scan::end},        {KEY_SEND, scan::end},     {KEY_C1, scan::end},
+      {KEY_SELECT, scan::end},     {KEY_PPAGE, scan::pageUp}, {KEY_A3, scan::pageUp},
+      {KEY_NPAGE, scan::pageDown}, {KEY_C3, scan::pageDown},  {KEY_B2, scan::centre},
+      {KEY_IC, scan::insert},      {KEY_DC, scan::del},       {KEY_BTAB, scan::backTab},
+      {KEY_F(11), scan::f11},      {KEY_F(12), scan::f12}};
   if (code == KEY_ENTER) return keys::enter;
   if (code == KEY_BACKSPACE) return "\b";
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(kScanF1 + code - KEY_F(1));
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(scan::f1 + code - KEY_F(1));
   for (const Named& key : kKeys) {
     if (key.code == code) return extended(key.scan);
   }
@@ -328,9 +310,10 @@ std::string keyOfCode(int code) {
   // description at run time, so only their names tell them apart.
   if (const char* name = keyname(code)) {
     static constexpr std::pair<std::string_view, int> kPrefixes[] = {
-        {"kUP", kScanUp},     {"kDN", kScanDown},  {"kLFT", kScanLeft},   {"kRIT", kScanRight},
-        {"kHOM", kScanHome},  {"kEND", kScanEnd},  {"kPRV", kScanPageUp}, {"kNXT", kScanPageDown},
-        {"kIC", kScanInsert}, {"kDC", kScanDelete}};
+        {"kUP", scan::up},      {"kDN", scan::down},      {"kLFT", scan::left},
+        {"kRIT", scan::right},  {"kHOM", scan::home},     {"kEND", scan::end},
+        {"kPRV", scan::pageUp}, {"kNXT", scan::pageDown}, {"kIC", scan::insert},
+        {"kDC", scan::del}};
     for (const auto& [prefix, scan] : kPrefixes) {
       if (std::string_view(name).starts_with(prefix)) return extended(scan);
     }
