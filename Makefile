@@ -6,7 +6,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DZARKOVEN_WERROR=ON
 endif
 
-.PHONY: run test bench deps build sanitize fuzz clean
+.PHONY: run test bench deps build lint sanitize fuzz clean
 
 run: build
 	./$(BUILD)/zarkoven $(ARGS)
@@ -23,6 +23,10 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# clang-format's layout and clang-tidy's checks, warnings as errors.
+lint: build
+	scripts/lint $(BUILD)
 
 # The whole suite again under the address and undefined-behaviour sanitizers.
 sanitize: deps
