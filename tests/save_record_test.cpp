@@ -81,7 +81,7 @@ TEST(SaveRecord, HeroNumbersAreRoundedHalfToEvenAndHeldInTheirFields) {
                          c.value, c.value, c.value, c.value, c.value};
     const SaveRecord record = saveRecordOf(hero);
     SCOPED_TRACE(c.value);
-    for (std::int16_t field :
+    for (std::int32_t field :
          {record.level, record.weaponId, record.armorId, record.shieldId, record.hp,
           record.kalvinarCount, record.sorbelCount, record.glavineCount, record.bossDefeated}) {
       EXPECT_EQ(field, c.small);
