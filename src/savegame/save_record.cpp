@@ -18,7 +18,8 @@ constexpr std::int32_t kFirstShieldId = 22;
 constexpr std::int32_t kLastShieldId = kItemCount;
 constexpr std::int32_t kMostInt16 = std::numeric_limits<std::int16_t>::max();
 constexpr std::int32_t kMostInt32 = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMostItems = kMostInt16;
+// Counts of up to three digits fit the item box; play itself stops at 99.
+constexpr std::int32_t kMostItems = 999;
 
 using FieldCheck = bool (*)(std::int32_t value, const SaveRecord& record, const GameTables& tables);
 
@@ -122,7 +123,7 @@ bool couldComeFromPlay(const SaveRecord& record, const GameTables& tables) {
   for (const SaveField& field : kFields) {
     if (!field.reachable(record.*field.stored, record, tables)) return false;
   }
-  return std::isfinite(record.playTime) && record.playTime >= 0;
+  return record.playTime >= 0 && record.playTime < kPlayTimeLimit;
 }
 
 HeroState heroOf(const SaveRecord& record) {
