@@ -351,14 +351,15 @@ TEST(LoadErrors, EachFailureShowsItsCodeAndChangesNothing) {
     int error;
     int code;
   } cases[] = {
-      {Op::Open, ENOSPC, 61},    {Op::Open, EMFILE, 67},      {Op::Open, ENFILE, 67},
-      {Op::Open, ENXIO, 68},     {Op::Open, ENODEV, 68},      {Op::Open, EACCES, 70},
-      {Op::Open, EPERM, 70},     {Op::Open, EROFS, 70},       {Op::Open, ETXTBSY, 70},
-      {Op::Open, ENOMEDIUM, 71}, {Op::Open, EIO, 57},         {Op::Open, ENOENT, 76},
-      {Op::Open, ENOTDIR, 76},   {Op::Open, EISDIR, 75},      {Op::Open, ELOOP, 75},
-      {Op::Length, EIO, 57},     {Op::Length, EOVERFLOW, 57}, {Op::Read, EIO, 57},
-      {Op::Read, EUCLEAN, 72},   {Op::Read, EAGAIN, 70},      {Op::Read, EISDIR, 57},
-      {Op::Close, EIO, 57},      {Op::Close, EINTR, 57},
+      {Op::Open, ENOSPC, 61},      {Op::Open, EMFILE, 67},      {Op::Open, ENFILE, 67},
+      {Op::Open, ENXIO, 68},       {Op::Open, ENODEV, 68},      {Op::Open, EACCES, 75},
+      {Op::Open, EPERM, 75},       {Op::Open, EROFS, 70},       {Op::Open, ETXTBSY, 70},
+      {Op::Open, ENOMEDIUM, 71},   {Op::Open, EIO, 57},         {Op::Open, ENOENT, 76},
+      {Op::Open, ENOTDIR, 76},     {Op::Open, EISDIR, 75},      {Op::Open, ELOOP, 75},
+      {Op::Open, EINVAL, 75},      {Op::Open, EWOULDBLOCK, 70}, {Op::Length, EIO, 57},
+      {Op::Length, EOVERFLOW, 57}, {Op::Read, EIO, 57},         {Op::Read, EUCLEAN, 72},
+      {Op::Read, EAGAIN, 70},      {Op::Read, EISDIR, 57},      {Op::Close, EIO, 57},
+      {Op::Close, EINTR, 57},
   };
   for (const Case& c : cases) {
     SaveLoadRig r;
