@@ -199,6 +199,15 @@ SaveRecord recordIn(const std::vector<std::uint8_t>& file) {
   return decodeSaveRecord(std::span<const std::uint8_t, 42>(file.data(), 42));
 }
 
+// The save of a hero with 500 TALVEKS was made, and nothing else is left.
+void expectSavedAlone(const SaveLoadRig& r) {
+  EXPECT_EQ(r.messages()[2], kSavedMessage);
+  ASSERT_EQ(r.saveFile().size(), 42u);
+  EXPECT_EQ(recordIn(r.saveFile()).money, 500);
+  EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
+  EXPECT_EQ(r.rig.files.openHandles(), 0);
+}
+
 TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
   struct Case {
     const char* what;
@@ -294,11 +303,7 @@ TEST(SaveErrors, WithoutRoomForANewFileTheSaveIsWrittenInPlace) {
       r.rig.game.hero.money = 500;
       c.inject(r.rig.files);
       r.save();
-      EXPECT_EQ(r.messages()[2], kSavedMessage);
-      ASSERT_EQ(r.saveFile().size(), 42u);
-      EXPECT_EQ(recordIn(r.saveFile()).money, 500);
-      EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
-      EXPECT_EQ(r.rig.files.openHandles(), 0);
+      expectSavedAlone(r);
     }
   }
 }
@@ -352,11 +357,7 @@ TEST(SaveErrors, FailuresAfterTheRenameStillSaveTheGame) {
     r.rig.game.hero.money = 500;
     inject(r.rig.files);
     r.save();
-    EXPECT_EQ(r.messages()[2], kSavedMessage);
-    ASSERT_EQ(r.saveFile().size(), 42u);
-    EXPECT_EQ(recordIn(r.saveFile()).money, 500);
-    EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
-    EXPECT_EQ(r.rig.files.openHandles(), 0);
+    expectSavedAlone(r);
   }
 }
 

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,26 +9,26 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_helpers.h"
 #include "platform/system/posix_files.h"
 
 namespace zarkoven {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::createFile;
+using testing::fileContent;
+using testing::namesIn;
 
 // Each test runs in a fresh directory of its own, as the game runs in the
 // player's current directory.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zarkoven_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing::makeScratchDirectory("zarkoven_files");
     ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
@@ -38,15 +37,6 @@ class FilesTest : public ::testing::Test {
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  static void createFile(const std::string& name, const Bytes& content) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
-  static Bytes fileContent(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   static bool exists(const std::string& name) {
     struct stat info {};
     return lstat(name.c_str(), &info) == 0;
@@ -121,20 +111,6 @@ TEST_F(FilesTest, ReadAndWriteAlwaysStartAtTheBeginning) {
   EXPECT_EQ(files_.length(handle, length), 0);
   EXPECT_EQ(length, 42);
   EXPECT_EQ(files_.close(handle), 0);
-}
-
-// The names in the test's directory, other than "." and "..".
-std::vector<std::string> namesIn(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST_F(FilesTest, ATemporaryFileBesideTheSaveTakesItsPlace) {

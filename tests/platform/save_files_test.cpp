@@ -3,7 +3,6 @@
 // root, so that permissions count. A child that blocks is ended by an alarm,
 // and a signal kills only the child.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -18,12 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_helpers.h"
 #include "frame/startup.h"
 #include "platform/system/posix_files.h"
 #include "save_load_rig.h"
@@ -32,8 +30,6 @@
 
 namespace zarkoven::testing {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr uid_t kNobody = 65534;
 constexpr float kSavedMoney = 4321;
@@ -59,17 +55,6 @@ struct Outcome {
   bool finished = false;  // false when the child was killed or blocked
 };
 
-std::string messageRows(const TextScreen& screen) {
-  std::string text;
-  for (int row : {21, 22}) {
-    for (int column = 29; column <= 50; ++column) {
-      appendUtf8(text, cp437ToUnicode(screen.at(row, column).code));
-    }
-    if (row == 21) text += "\n";
-  }
-  return text;
-}
-
 const std::vector<std::string> kSaved = {kSaveQuestion, kSavedMessage};
 const std::vector<std::string> kLoaded = {kLoadQuestion, kLoadedMessage};
 std::vector<std::string> saveFailed(int code) {
@@ -84,9 +69,7 @@ enum class Command { Save, Load };
 class RealSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zarkoven_saves_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    top_ = pattern;
+    top_ = makeScratchDirectory("zarkoven_saves");
     ASSERT_EQ(chmod(top_.c_str(), 0755), 0);
     dir_ = top_ + "/game";
     ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
@@ -104,32 +87,18 @@ class RealSaveTest : public ::testing::Test {
     }
   }
   void put(const std::string& name, const Bytes& content, mode_t mode = 0644) {
-    std::ofstream(path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()),
-               static_cast<std::streamsize>(content.size()));
+    createFile(path(name), content);
     own(path(name));
     ASSERT_EQ(chmod(path(name).c_str(), mode), 0);
   }
-  Bytes content(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  Bytes content(const std::string& name) const { return fileContent(path(name)); }
   struct stat info(const std::string& name) const {
     struct stat result {};
     EXPECT_EQ(lstat(path(name).c_str(), &result), 0) << name;
     return result;
   }
   std::vector<std::string> names(const std::string& sub = "") const {
-    std::vector<std::string> found;
-    if (DIR* dir = opendir(sub.empty() ? dir_.c_str() : path(sub).c_str())) {
-      while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") found.push_back(name);
-      }
-      closedir(dir);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return namesIn(sub.empty() ? dir_ : path(sub));
   }
 
   // Runs the command in the game directory, in a child process as the
@@ -187,7 +156,7 @@ class RealSaveTest : public ::testing::Test {
     startNewGame(game);
     game.hero.money = kSavedMoney;
     std::string text;
-    keys.onRead = [&](int) { text += messageRows(game.console.screen()) + '\x1e'; };
+    keys.onRead = [&](int) { text += messageRowsOf(game.console.screen()) + '\x1e'; };
     keys.type({keys::enter, keys::space, keys::space});
     try {
       command == Command::Save ? runSaveCommand(game) : runLoadCommand(game);
