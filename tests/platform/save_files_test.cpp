@@ -66,6 +66,16 @@ std::vector<std::string> loadFailed(int code) {
 
 enum class Command { Save, Load };
 
+// The real file access, killed like a game at a power loss just before the
+// new save would take the old one's place.
+class KilledBeforeTheRename : public PosixFiles {
+ public:
+  int replace(Handle, Handle) override {
+    raise(SIGKILL);
+    return EIO;
+  }
+};
+
 class RealSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -148,7 +158,9 @@ class RealSaveTest : public ::testing::Test {
     ScriptedKeyboard keys{clock};
     RecordingSpeaker speaker{clock};
     ScriptedRandom random;
-    PosixFiles files;
+    KilledBeforeTheRename killed;
+    PosixFiles plain;
+    PosixFiles& files = killBeforeTheRename_ ? killed : plain;
     RecordingDisplay display;
     Platform platform{display, keys, clock, speaker, random, files};
     Game game{platform};
@@ -173,6 +185,7 @@ class RealSaveTest : public ::testing::Test {
   std::string top_;
   std::string dir_;
   bool dropToPlayer_ = true;
+  bool killBeforeTheRename_ = false;
 };
 
 int moneyIn(const Bytes& file) {
@@ -389,6 +402,22 @@ TEST_F(RealSaveTest, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
   EXPECT_EQ(save().messages, kSaved);
   EXPECT_EQ(names(), staying);
   EXPECT_EQ(content("ZARKOVEN.SAV.Held01"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+}
+
+TEST_F(RealSaveTest, TheFileOfAGameKilledInItsSaveIsRemovedByTheNextSave) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  killBeforeTheRename_ = true;
+  EXPECT_FALSE(save().finished);
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[1].rfind("ZARKOVEN.SAV.", 0), 0u);
+  EXPECT_EQ(moneyIn(content(left[1])), kSavedMoney);
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+
+  killBeforeTheRename_ = false;
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
   EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
 }
 
