@@ -61,6 +61,8 @@ int errorCode(int errnum, FileStage stage) {
   return 57;
 }
 
+bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
+
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);
   MessageBox::tell(console, "│ OCORREU UM ERRO AO │", commandRow);

@@ -15,6 +15,10 @@ enum class FileStage { Opening, Reading, Writing };
 // The code the player sees for a failed file operation.
 int errorCode(int errnum, FileStage stage);
 
+// True for a disk or a quota that is full: a new file cannot be made or filled,
+// but an earlier save can still be overwritten where it lies.
+bool isOutOfSpace(int errnum);
+
 // The error path of saving and loading: erases the yes/no box, then tells
 // which command failed and the code, each message acknowledged with a key.
 void showFileError(Console& console, std::string_view commandRow, int code);

@@ -11,8 +11,6 @@
 namespace zarkoven {
 namespace {
 
-bool outOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
-
 // The 42 bytes over the start of the file itself, which is then cut to them:
 // this needs neither a new file nor, over an earlier save, any new space.
 // The file is closed in every case. Returns 0 or the game's error code.
@@ -53,7 +51,7 @@ int writeSaveFile(FileAccess& files, const SaveBytes& bytes) {
   int error = files.write(temporary, bytes, done);
   if (error == 0 && done != bytes.size()) error = ENOSPC;
   if (error == 0) error = files.sync(temporary);
-  if (outOfSpace(error)) {
+  if (isOutOfSpace(error)) {
     files.discard(temporary);
     return writeInPlace(files, save, bytes);
   }
