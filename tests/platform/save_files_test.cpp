@@ -304,13 +304,17 @@ TEST_F(RealSaveTest, TheSaveKeepsItsModeOwnerAndGroup) {
   }
 }
 
-// Root may give the new file the player's owner and group, and does.
+// Root may give the new file the player's owner and group, and does; the
+// leftovers of such saves are the player's too.
 TEST_F(RealSaveTest, ASaveByRootKeepsThePlayersOwnerAndGroup) {
   if (!kRoot) GTEST_SKIP() << "needs root";
   put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0640);
+  // What an earlier save by root, killed, left: it too had the player's owner.
+  put("ZARKOVEN.SAV.Kill01", {1}, 0640);
   const ino_t before = info("ZARKOVEN.SAV").st_ino;
   dropToPlayer_ = false;
   EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
   EXPECT_NE(info("ZARKOVEN.SAV").st_ino, before);
   EXPECT_EQ(info("ZARKOVEN.SAV").st_uid, kNobody);
   EXPECT_EQ(info("ZARKOVEN.SAV").st_gid, kNobody);

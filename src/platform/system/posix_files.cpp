@@ -233,6 +233,10 @@ int PosixFiles::discard(Handle temporary) {
 }
 
 int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
+  // A temporary file takes the save's owner, which is not the player's where
+  // root saves for another user.
+  struct stat save {};
+  if (::fstat(beside, &save) != 0) return errno;
   DIR* directory = ::opendir(directoryOf(beside).c_str());
   if (directory == nullptr) return errno;
   const int dirFd = ::dirfd(directory);
@@ -242,7 +246,9 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
     if (!isLeftoverName(name, prefix)) continue;
     struct stat named {};
     if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) continue;
+    if (!S_ISREG(named.st_mode) || (named.st_uid != ::geteuid() && named.st_uid != save.st_uid)) {
+      continue;
+    }
     const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     // A game still writing it holds its lock; and the name must still be the

@@ -28,8 +28,9 @@ class PosixFiles : public FileAccess {
   int createTemporary(Handle beside, const std::string& prefix, Handle& temporary) override;
   int replace(Handle temporary, Handle target) override;
   int discard(Handle temporary) override;
-  // Only plain files of this user, named `prefix`, "." and six letters or
-  // digits, are removed, and only those whose lock can be taken.
+  // Only plain files named `prefix`, "." and six letters or digits, owned by
+  // this user or by the save's owner, are removed, and only those whose lock
+  // can be taken.
   int removeLeftovers(Handle beside, const std::string& prefix) override;
   int syncDirectory(Handle beside) override;
 
