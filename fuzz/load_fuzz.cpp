@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "savegame/save_record.h"
 #include "support/rig.h"
 
 namespace zarkoven::testing {
@@ -31,8 +33,8 @@ bool reachableInPlay(const HeroState& hero, const GameTables& tables) {
   const float maxHp = tables.levels[static_cast<int>(hero.level)].maxHp;
   return whole(hero.weaponId, 1, 12) && whole(hero.armorId, 13, 21) &&
          (hero.shieldId == 0 || whole(hero.shieldId, 22, 29)) && whole(hero.hp, 1, maxHp) &&
-         whole(hero.kalvinarCount, 0, 32767) && whole(hero.sorbelCount, 0, 32767) &&
-         whole(hero.glavineCount, 0, 32767) && whole(hero.exp, 0, 2147483648.0f) &&
+         whole(hero.kalvinarCount, 0, 999) && whole(hero.sorbelCount, 0, 999) &&
+         whole(hero.glavineCount, 0, 999) && whole(hero.exp, 0, 2147483648.0f) &&
          whole(hero.money, 0, 2147483648.0f) && whole(hero.bossDefeated, 0, 1);
 }
 
@@ -59,6 +61,9 @@ void loadOnce(const std::uint8_t* data, std::size_t size) {
     require(reachableInPlay(rig.game.hero, rig.game.tables), "loaded a hero play cannot reach");
     const float playTime = rig.game.playTime();
     require(std::isfinite(playTime) && playTime >= 0, "loaded a play time that cannot be");
+    float stored;
+    std::memcpy(&stored, data + 36, sizeof stored);
+    require(stored < kPlayTimeLimit, "loaded a play time too large for its text");
   } else {
     require(messageIs(rig, "│ ARQUIVO INVALIDO   │") || messageIs(rig, "│ VERSAO ERRADA DO   │"),
             "no message told why nothing was loaded");

@@ -236,6 +236,11 @@ TEST(LoadRefusals, RecordsNoGameCouldHaveWrittenAreRefused) {
       {"glavines -1", [](SaveRecord& r) { r.glavineCount = -1; }, false},
       {"99 of each", [](SaveRecord& r) { r.kalvinarCount = r.sorbelCount = r.glavineCount = 99; },
        true},
+      {"999 of each", [](SaveRecord& r) { r.kalvinarCount = r.sorbelCount = r.glavineCount = 999; },
+       true},
+      {"1000 kalvinars", [](SaveRecord& r) { r.kalvinarCount = 1000; }, false},
+      {"1000 sorbels", [](SaveRecord& r) { r.sorbelCount = 1000; }, false},
+      {"32767 glavines", [](SaveRecord& r) { r.glavineCount = 32767; }, false},
       {"exp -1", [](SaveRecord& r) { r.exp = -1; }, false},
       {"money -1", [](SaveRecord& r) { r.money = -1; }, false},
       {"exp and money at most", [](SaveRecord& r) { r.exp = r.money = 2147483647; }, true},
@@ -247,7 +252,11 @@ TEST(LoadRefusals, RecordsNoGameCouldHaveWrittenAreRefused) {
       {"play time inf", [=](SaveRecord& r) { r.playTime = inf; }, false},
       {"play time NaN", [=](SaveRecord& r) { r.playTime = nan; }, false},
       {"play time 0", [](SaveRecord& r) { r.playTime = 0; }, true},
-      {"play time of years", [](SaveRecord& r) { r.playTime = 1e9f; }, true},
+      {"play time of years", [](SaveRecord& r) { r.playTime = 2.5e8f; }, true},
+      {"play time just below the text's limit",
+       [](SaveRecord& r) { r.playTime = std::nextafter(kPlayTimeLimit, 0.0f); }, true},
+      {"play time at the text's limit", [](SaveRecord& r) { r.playTime = kPlayTimeLimit; }, false},
+      {"play time 3.4e38", [](SaveRecord& r) { r.playTime = 3.4e38f; }, false},
   };
   for (const Case& c : cases) {
     SaveLoadRig r;
@@ -267,6 +276,39 @@ TEST(LoadRefusals, RecordsNoGameCouldHaveWrittenAreRefused) {
       EXPECT_EQ(r.rig.row(22), "│ HP    16 │") << c.what;
     }
   }
+}
+
+// The largest numbers a load lets through still fit where the screens draw
+// them: three digits in the item box, and a play time whose text is exact.
+TEST_F(SaveLoadTest, TheLargestLoadableNumbersStayInsideTheirFrames) {
+  SaveRecord record = recordOf(kSavedHero, std::nextafter(kPlayTimeLimit, 0.0f));
+  record.kalvinarCount = record.sorbelCount = record.glavineCount = 999;
+  putSave(record);
+  load();
+  ASSERT_EQ(messages()[2], kLoadedMessage);
+
+  // Each screen as it waits for its first key.
+  std::string itemBox;
+  std::string statusRow;
+  rig.keys.onRead = [&](int) {
+    if (itemBox.empty()) {
+      for (int row = 4; row <= 6; ++row) {
+        for (int column = 27; column <= 31; ++column) {
+          appendUtf8(itemBox, cp437ToUnicode(rig.cell(row, column).code));
+        }
+      }
+    } else if (rig.row(2).find("TEMPO") != std::string::npos) {
+      statusRow = rig.row(2);
+    }
+  };
+  rig.keys.type(keys::escape);
+  rig.runFrom(Step::ItemMenu);
+  EXPECT_EQ(itemBox, "999│ 999│ 999│ ");
+  rig.keys.type(keys::enter);
+  rig.runFrom(Step::Status);
+  // 268441184 s: 74566 h, 59 min, 44 s; the frame still closes at column 73.
+  EXPECT_EQ(statusRow,
+            "│  STATUS  │            │ NIVEL     3 ││ TEMPO TOTAL DE JOGO    74566:59:44 │");
 }
 
 TEST_F(SaveLoadTest, NaoOrEscapeOpenNothingAndEveryLoadStartsOnSim) {
@@ -309,14 +351,15 @@ TEST(LoadErrors, EachFailureShowsItsCodeAndChangesNothing) {
     int error;
     int code;
   } cases[] = {
-      {Op::Open, ENOSPC, 61},    {Op::Open, EMFILE, 67},      {Op::Open, ENFILE, 67},
-      {Op::Open, ENXIO, 68},     {Op::Open, ENODEV, 68},      {Op::Open, EACCES, 70},
-      {Op::Open, EPERM, 70},     {Op::Open, EROFS, 70},       {Op::Open, ETXTBSY, 70},
-      {Op::Open, ENOMEDIUM, 71}, {Op::Open, EIO, 57},         {Op::Open, ENOENT, 76},
-      {Op::Open, ENOTDIR, 76},   {Op::Open, EISDIR, 75},      {Op::Open, ELOOP, 75},
-      {Op::Length, EIO, 57},     {Op::Length, EOVERFLOW, 57}, {Op::Read, EIO, 57},
-      {Op::Read, EUCLEAN, 72},   {Op::Read, EAGAIN, 70},      {Op::Read, EISDIR, 57},
-      {Op::Close, EIO, 57},      {Op::Close, EINTR, 57},
+      {Op::Open, ENOSPC, 61},      {Op::Open, EMFILE, 67},      {Op::Open, ENFILE, 67},
+      {Op::Open, ENXIO, 68},       {Op::Open, ENODEV, 68},      {Op::Open, EACCES, 75},
+      {Op::Open, EPERM, 75},       {Op::Open, EROFS, 70},       {Op::Open, ETXTBSY, 70},
+      {Op::Open, ENOMEDIUM, 71},   {Op::Open, EIO, 57},         {Op::Open, ENOENT, 76},
+      {Op::Open, ENOTDIR, 76},     {Op::Open, EISDIR, 75},      {Op::Open, ELOOP, 75},
+      {Op::Open, EINVAL, 75},      {Op::Open, EWOULDBLOCK, 70}, {Op::Length, EIO, 57},
+      {Op::Length, EOVERFLOW, 57}, {Op::Read, EIO, 57},         {Op::Read, EUCLEAN, 72},
+      {Op::Read, EAGAIN, 70},      {Op::Read, EISDIR, 57},      {Op::Close, EIO, 57},
+      {Op::Close, EINTR, 57},
   };
   for (const Case& c : cases) {
     SaveLoadRig r;

@@ -14,6 +14,18 @@ namespace zarkoven::testing {
 
 inline const std::string kSaveFile = "ZARKOVEN.SAV";
 
+// The MessageBox's two text rows.
+inline std::string messageRowsOf(const TextScreen& screen) {
+  std::string text;
+  for (int row : {21, 22}) {
+    for (int column = 29; column <= 50; ++column) {
+      appendUtf8(text, cp437ToUnicode(screen.at(row, column).code));
+    }
+    if (row == 21) text += "\n";
+  }
+  return text;
+}
+
 // A new game at the main menu; what the screen shows is kept at every moment
 // the game waits for a key.
 struct SaveLoadRig {
@@ -56,16 +68,7 @@ struct SaveLoadRig {
     return shown;
   }
 
-  std::string messageRows() const {
-    std::string text;
-    for (int row : {21, 22}) {
-      for (int column = 29; column <= 50; ++column) {
-        appendUtf8(text, cp437ToUnicode(rig.cell(row, column).code));
-      }
-      if (row == 21) text += "\n";
-    }
-    return text;
-  }
+  std::string messageRows() const { return messageRowsOf(rig.game.console.screen()); }
 
   void putSave(const std::vector<std::uint8_t>& bytes) { rig.files.files[kSaveFile] = bytes; }
   void putSave(const SaveRecord& record) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "console/play_clock.h"
 #include "game/game_tables.h"
 
 namespace zarkoven::testing {
@@ -81,7 +82,7 @@ TEST(SaveRecord, HeroNumbersAreRoundedHalfToEvenAndHeldInTheirFields) {
                          c.value, c.value, c.value, c.value, c.value};
     const SaveRecord record = saveRecordOf(hero);
     SCOPED_TRACE(c.value);
-    for (std::int16_t field :
+    for (std::int32_t field :
          {record.level, record.weaponId, record.armorId, record.shieldId, record.hp,
           record.kalvinarCount, record.sorbelCount, record.glavineCount, record.bossDefeated}) {
       EXPECT_EQ(field, c.small);
@@ -105,6 +106,31 @@ TEST(SaveRecord, LargeExperienceAndMoneyBecomeTheNearestSingle) {
     record.money = c.stored;
     EXPECT_EQ(heroOf(record).exp, c.read) << c.stored;
     EXPECT_EQ(heroOf(record).money, c.read) << c.stored;
+  }
+}
+
+// The play-time text worked out in whole numbers, as it should read.
+std::string exactPlayTime(float seconds) {
+  const auto whole = static_cast<std::int64_t>(std::floor(static_cast<double>(seconds)));
+  auto twoDigits = [](std::int64_t part) {
+    const std::string text = std::to_string(part);
+    return text.size() == 1 ? "0" + text : text;
+  };
+  return twoDigits(whole / 3600) + ":" + twoDigits(whole / 60 % 60) + ":" + twoDigits(whole % 60);
+}
+
+// The load refuses play times from the first one whose text is no longer
+// exact; a search over every single-precision value found it, and every value
+// below it gives the exact text.
+TEST(SaveRecord, ThePlayTimeLimitIsTheFirstTimeTheTextGetsWrong) {
+  EXPECT_NE(formatPlayTime(kPlayTimeLimit), exactPlayTime(kPlayTimeLimit));
+  float t = kPlayTimeLimit;
+  for (int i = 0; i < 100000; ++i) {
+    t = std::nextafter(t, 0.0f);
+    ASSERT_EQ(formatPlayTime(t), exactPlayTime(t)) << t;
+  }
+  for (float sample : {0.0f, 59.99f, 3599.5f, 86399.9f, 16777216.0f, 1e8f, 2.68e8f}) {
+    EXPECT_EQ(formatPlayTime(sample), exactPlayTime(sample)) << sample;
   }
 }
 

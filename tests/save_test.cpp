@@ -162,7 +162,9 @@ TEST_F(SaveLoadTest, ASaveReplacesTheWholeFileAndLeavesNoOtherFile) {
 
 TEST_F(SaveLoadTest, AFullDiskShowsBothErrorBoxesAndTheGameGoesOn) {
   putSave(earlierSave());
-  rig.files.shortWriteNext(41);
+  // Full even for the write over the old file, as on a file system that
+  // never writes in place.
+  rig.files.failNext(Op::Write, ENOSPC, 2);
   saveFailing();
   ASSERT_EQ(waits.size(), 5u);
   EXPECT_EQ(waits[2].screen, afterSave("│ OCORREU UM ERRO AO │", "│ SALVAR O JOGO      │"));
@@ -176,52 +178,73 @@ TEST_F(SaveLoadTest, AFullDiskShowsBothErrorBoxesAndTheGameGoesOn) {
   EXPECT_NE(saveFile(), earlierSave());
 }
 
+using Inject = std::function<void(MemoryFiles&)>;
+
+Inject failing(Op op, int error, int times = 1) {
+  return [op, error, times](MemoryFiles& files) { files.failNext(op, error, times); };
+}
+
+Inject cutAt(std::size_t bytes) {
+  return [bytes](MemoryFiles& files) { files.shortWriteNext(bytes); };
+}
+
+Inject both(Inject first, Inject second) {
+  return [first, second](MemoryFiles& files) {
+    first(files);
+    second(files);
+  };
+}
+
+SaveRecord recordIn(const std::vector<std::uint8_t>& file) {
+  return decodeSaveRecord(std::span<const std::uint8_t, 42>(file.data(), 42));
+}
+
+// The save of a hero with 500 TALVEKS was made, and nothing else is left.
+void expectSavedAlone(const SaveLoadRig& r) {
+  EXPECT_EQ(r.messages()[2], kSavedMessage);
+  ASSERT_EQ(r.saveFile().size(), 42u);
+  EXPECT_EQ(recordIn(r.saveFile()).money, 500);
+  EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
+  EXPECT_EQ(r.rig.files.openHandles(), 0);
+}
+
 TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
   struct Case {
     const char* what;
-    std::function<void(MemoryFiles&)> inject;
+    Inject inject;
     int code;
   };
-  auto failing = [](Op op, int error) {
-    return [op, error](MemoryFiles& files) { files.failNext(op, error); };
-  };
-  auto cutAt = [](std::size_t bytes) {
-    return [bytes](MemoryFiles& files) { files.shortWriteNext(bytes); };
-  };
   const Case cases[] = {
-      {"create ENOSPC", failing(Op::CreateTemporary, ENOSPC), 61},
-      {"create EDQUOT", failing(Op::CreateTemporary, EDQUOT), 61},
-      {"create EMFILE", failing(Op::CreateTemporary, EMFILE), 67},
-      {"create ENFILE", failing(Op::CreateTemporary, ENFILE), 67},
-      {"create ENXIO", failing(Op::CreateTemporary, ENXIO), 68},
-      {"create ENODEV", failing(Op::CreateTemporary, ENODEV), 68},
-      {"create EACCES", failing(Op::CreateTemporary, EACCES), 70},
-      {"create EPERM", failing(Op::CreateTemporary, EPERM), 70},
-      {"create EROFS", failing(Op::CreateTemporary, EROFS), 70},
-      {"create ENOMEDIUM", failing(Op::CreateTemporary, ENOMEDIUM), 71},
-      {"create EUCLEAN", failing(Op::CreateTemporary, EUCLEAN), 72},
-      {"create EIO", failing(Op::CreateTemporary, EIO), 57},
-      {"create ENOENT", failing(Op::CreateTemporary, ENOENT), 76},
-      {"create ENOTDIR", failing(Op::CreateTemporary, ENOTDIR), 76},
-      {"create EEXIST", failing(Op::CreateTemporary, EEXIST), 75},
-      {"create EBADF", failing(Op::CreateTemporary, EBADF), 75},
-      {"write cut to 0", cutAt(0), 61},
-      {"write cut to 41", cutAt(41), 61},
-      {"write ENOSPC", failing(Op::Write, ENOSPC), 61},
+      {"open ENOSPC", failing(Op::Open, ENOSPC), 61},
+      {"open EDQUOT", failing(Op::Open, EDQUOT), 61},
+      {"open EMFILE", failing(Op::Open, EMFILE), 67},
+      {"open ENFILE", failing(Op::Open, ENFILE), 67},
+      {"open ENXIO", failing(Op::Open, ENXIO), 68},
+      {"open ENODEV", failing(Op::Open, ENODEV), 68},
+      {"open EACCES", failing(Op::Open, EACCES), 75},
+      {"open EPERM", failing(Op::Open, EPERM), 75},
+      {"open EROFS", failing(Op::Open, EROFS), 70},
+      {"open ETXTBSY", failing(Op::Open, ETXTBSY), 70},
+      {"open EBUSY", failing(Op::Open, EBUSY), 70},
+      {"open held by another game", failing(Op::Open, EWOULDBLOCK), 70},
+      {"open ENOMEDIUM", failing(Op::Open, ENOMEDIUM), 71},
+      {"open EUCLEAN", failing(Op::Open, EUCLEAN), 72},
+      {"open EIO", failing(Op::Open, EIO), 57},
+      {"open ENOENT", failing(Op::Open, ENOENT), 76},
+      {"open ENOTDIR", failing(Op::Open, ENOTDIR), 76},
+      {"open not a plain file", failing(Op::Open, EINVAL), 75},
+      {"open ELOOP", failing(Op::Open, ELOOP), 75},
+      {"write EIO", failing(Op::Write, EIO), 25},
       {"write EFBIG", failing(Op::Write, EFBIG), 61},
-      {"write EIO", failing(Op::Write, EIO), 57},
       {"write EINVAL", failing(Op::Write, EINVAL), 25},
-      {"sync EIO", failing(Op::Sync, EIO), 57},
-      {"sync ENOSPC", failing(Op::Sync, ENOSPC), 61},
+      {"sync EIO", failing(Op::Sync, EIO), 25},
       {"sync EINVAL", failing(Op::Sync, EINVAL), 25},
-      {"close EDQUOT", failing(Op::Close, EDQUOT), 61},
-      {"close EIO", failing(Op::Close, EIO), 57},
-      {"rename EACCES", failing(Op::Rename, EACCES), 70},
-      {"rename EBUSY", failing(Op::Rename, EBUSY), 70},
-      {"rename ENOSPC", failing(Op::Rename, ENOSPC), 61},
-      {"rename ENOENT", failing(Op::Rename, ENOENT), 76},
-      {"rename EISDIR", failing(Op::Rename, EISDIR), 75},
-      {"rename EXDEV", failing(Op::Rename, EXDEV), 75},
+      {"rename EACCES", failing(Op::Replace, EACCES), 75},
+      {"rename EBUSY", failing(Op::Replace, EBUSY), 70},
+      {"rename ENOSPC", failing(Op::Replace, ENOSPC), 61},
+      {"rename ENOENT", failing(Op::Replace, ENOENT), 76},
+      {"rename EISDIR", failing(Op::Replace, EISDIR), 75},
+      {"rename EIO", failing(Op::Replace, EIO), 57},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,30 +267,146 @@ TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
     r.save();
     EXPECT_EQ(r.messages()[2], kSavedMessage);
     ASSERT_EQ(r.saveFile().size(), 42u);
-    EXPECT_EQ(decodeSaveRecord(std::span<const std::uint8_t, 42>(r.saveFile().data(), 42)).money,
-              500);
+    EXPECT_EQ(recordIn(r.saveFile()).money, 500);
+    EXPECT_EQ(r.rig.files.openHandles(), 0);
   }
 }
 
-TEST_F(SaveLoadTest, AFailingCleanupStillShowsTheFirstFailure) {
-  putSave(earlierSave());
-  rig.files.failNext(Op::Write, EIO);
-  rig.files.failNext(Op::Remove, EACCES);
-  saveFailing();
-  EXPECT_EQ(messages()[3], codeMessage(57));
-  EXPECT_EQ(saveFile(), earlierSave());
-  EXPECT_EQ(rig.files.openHandles(), 0);
+// Where no new file can be made or filled, the record goes over the old one,
+// which is then cut to 42 bytes: a full disk, no free inode or a directory the
+// player may not write still take a save.
+TEST(SaveErrors, WithoutRoomForANewFileTheSaveIsWrittenInPlace) {
+  struct Case {
+    const char* what;
+    Inject inject;
+  };
+  const Case cases[] = {
+      {"no inode", failing(Op::CreateTemporary, ENOSPC)},
+      {"no quota", failing(Op::CreateTemporary, EDQUOT)},
+      {"directory not writable", failing(Op::CreateTemporary, EACCES)},
+      {"owner cannot be kept", failing(Op::CreateTemporary, EPERM)},
+      {"other names of the save", failing(Op::CreateTemporary, EMLINK)},
+      {"read-only directory", failing(Op::CreateTemporary, EROFS)},
+      {"too many files", failing(Op::CreateTemporary, EMFILE)},
+      {"disk full for the new file", failing(Op::Write, ENOSPC)},
+      {"quota full for the new file", failing(Op::Write, EDQUOT)},
+      {"new file cut short", cutAt(20)},
+      {"new file not flushed for space", failing(Op::Sync, ENOSPC)},
+  };
+  for (const std::size_t oldSize : {std::size_t{0}, std::size_t{42}, std::size_t{100}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", old file of " + std::to_string(oldSize));
+      SaveLoadRig r;
+      std::vector<std::uint8_t> old = earlierSave();
+      old.resize(oldSize, 0xAB);
+      r.putSave(old);
+      r.rig.game.hero.money = 500;
+      c.inject(r.rig.files);
+      r.save();
+      expectSavedAlone(r);
+    }
+  }
 }
 
-TEST_F(SaveLoadTest, AFailedDirectorySyncIsToldThoughTheNewSaveIsInPlace) {
+TEST(SaveErrors, AFailedWriteInPlaceShowsItsCode) {
+  struct Case {
+    const char* what;
+    Inject inject;
+    int code;
+  };
+  const Inject noNewFile = failing(Op::CreateTemporary, EACCES);
+  const Case cases[] = {
+      {"write EIO", both(noNewFile, failing(Op::Write, EIO)), 25},
+      {"write ENOSPC", both(noNewFile, failing(Op::Write, ENOSPC)), 61},
+      {"write cut to 41", both(noNewFile, cutAt(41)), 61},
+      {"write cut to 0", both(noNewFile, cutAt(0)), 61},
+      {"write EFBIG", both(noNewFile, failing(Op::Write, EFBIG)), 61},
+      {"truncate EIO", both(noNewFile, failing(Op::Truncate, EIO)), 25},
+      {"sync EIO", both(noNewFile, failing(Op::Sync, EIO)), 25},
+      {"close EIO", both(noNewFile, failing(Op::Close, EIO)), 25},
+      {"close EDQUOT", both(noNewFile, failing(Op::Close, EDQUOT)), 61},
+      {"new file short of space, then truncate EIO",
+       both(failing(Op::Sync, ENOSPC), failing(Op::Truncate, EIO)), 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveLoadRig r;
+    r.putSave(earlierSave());
+    const HeroState hero = r.rig.game.hero;
+    c.inject(r.rig.files);
+    r.saveFailing();
+    EXPECT_EQ(r.messages(), (std::vector<std::string>{kNoMessage, kSaveQuestion, kSaveFailed,
+                                                      codeMessage(c.code), kNoMessage}));
+    EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
+    EXPECT_EQ(r.rig.files.openHandles(), 0);
+    EXPECT_EQ(r.rig.game.hero, hero);
+
+    r.save();
+    EXPECT_EQ(r.messages()[2], kSavedMessage);
+    EXPECT_EQ(r.saveFile().size(), 42u);
+  }
+}
+
+// After the rename the new save is in place; what fails from there on is no
+// failed save.
+TEST(SaveErrors, FailuresAfterTheRenameStillSaveTheGame) {
+  for (const Inject& inject : {failing(Op::SyncDirectory, EIO), failing(Op::SyncDirectory, EACCES),
+                               failing(Op::Close, EIO, 2)}) {
+    SaveLoadRig r;
+    r.putSave(earlierSave());
+    r.rig.game.hero.money = 500;
+    inject(r.rig.files);
+    r.save();
+    expectSavedAlone(r);
+  }
+}
+
+// Temporary files of earlier saves that no game holds any more go; one that
+// another game is still writing, and every other file, stay.
+TEST_F(SaveLoadTest, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
   putSave(earlierSave());
-  rig.files.failNext(Op::SyncDirectory, EIO);
+  rig.files.files["ZARKOVEN.SAV.Ab3dE9"] = {1, 2};
+  rig.files.files["ZARKOVEN.SAV.000007"] = {};
+  rig.files.files["ZARKOVEN.SAV.held01"] = {3};
+  rig.files.heldElsewhere.insert("ZARKOVEN.SAV.held01");
+  rig.files.files["ZARKOVEN.SAV.bak"] = {4};
+  rig.files.files["ZARKOVEN.SAV.1234567"] = {5};
+  rig.files.files["OTHER.SAV.Ab3dE9"] = {6};
+  save();
+  EXPECT_EQ(messages()[2], kSavedMessage);
+  EXPECT_EQ(fileNames(),
+            (std::vector<std::string>{"OTHER.SAV.Ab3dE9", kSaveFile, "ZARKOVEN.SAV.1234567",
+                                      "ZARKOVEN.SAV.bak", "ZARKOVEN.SAV.held01"}));
+
+  rig.files.failNext(Op::RemoveLeftovers, EACCES);
+  save();
+  EXPECT_EQ(messages()[2], kSavedMessage);
+}
+
+TEST_F(SaveLoadTest, ANewFileThatCannotBeRemovedIsALeftoverForTheNextSave) {
+  putSave(earlierSave());
+  rig.files.failNext(Op::Write, EIO);
+  rig.files.failNext(Op::Discard, EIO);
   saveFailing();
-  EXPECT_EQ(messages()[3], codeMessage(57));
-  ASSERT_EQ(saveFile().size(), 42u);
-  EXPECT_EQ(decodeSaveRecord(std::span<const std::uint8_t, 42>(saveFile().data(), 42)).level, 1);
-  EXPECT_EQ(fileNames(), std::vector<std::string>{kSaveFile});
+  EXPECT_EQ(messages()[3], codeMessage(25));
+  EXPECT_EQ(saveFile(), earlierSave());
+  EXPECT_EQ(fileNames(), (std::vector<std::string>{kSaveFile, "ZARKOVEN.SAV.000001"}));
   EXPECT_EQ(rig.files.openHandles(), 0);
+
+  rig.files.failNext(Op::CreateTemporary, ENOSPC);
+  rig.files.failNext(Op::Discard, EIO);
+  save();
+  EXPECT_EQ(messages()[2], kSavedMessage);
+  EXPECT_EQ(fileNames(), std::vector<std::string>{kSaveFile});
+}
+
+TEST_F(SaveLoadTest, ASaveWhileAnotherProgramHoldsTheFileIsCodeSeventy) {
+  putSave(earlierSave());
+  rig.files.heldElsewhere.insert(kSaveFile);
+  saveFailing();
+  EXPECT_EQ(messages()[3], codeMessage(70));
+  EXPECT_EQ(saveFile(), earlierSave());
+  EXPECT_EQ(rig.files.calls(Op::CreateTemporary), 0);
 }
 
 }  // namespace

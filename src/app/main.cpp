@@ -1,5 +1,6 @@
 // Program entry: wires the real platform to the game.
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
+  // A file-size limit then fails the write with EFBIG instead of killing the game mid-save.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 
   if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {

@@ -107,29 +107,45 @@ class RandomSource {
 };
 
 // File access by name in the current directory. Every operation returns 0 or
-// the errno of its failure.
+// the errno of its failure; reads and writes always start at offset 0.
 class FileAccess {
  public:
   using Handle = int;
+  // A load reads the file; a save writes it and keeps it to itself meanwhile.
+  enum class Use { Load, Save };
   virtual ~FileAccess() = default;
-  // Opens for reading and writing, creating an empty file when none exists;
-  // never truncates.
-  virtual int open(const std::string& name, Handle& handle) = 0;
+  // Opens the file that `name` leads to (through symbolic links), creating an
+  // empty one when none exists; never truncates and never blocks. Anything but
+  // a plain file (a directory, a FIFO, a device) is refused with EINVAL before
+  // it is opened. A load may open for reading alone a file it may not write; a
+  // file another program holds for writing (or, for a save, at all) is refused
+  // with EWOULDBLOCK.
+  virtual int open(const std::string& name, Use use, Handle& handle) = 0;
   virtual int length(Handle handle, std::int64_t& bytes) = 0;
-  // Reads up to data.size() bytes from offset 0; `done` tells how many came.
+  // Reads up to data.size() bytes; `done` tells how many came.
   virtual int read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) = 0;
-  // Writes the bytes at offset 0; `done` tells how many were written.
+  // Writes the bytes; `done` tells how many were written.
   virtual int write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) = 0;
+  virtual int truncate(Handle handle, std::int64_t bytes) = 0;
   // Flushes the file's data to the disk.
   virtual int sync(Handle handle) = 0;
   virtual int close(Handle handle) = 0;
-  // Creates a new, empty file with a unique name beginning with `prefix` in the
-  // current directory and opens it for writing.
-  virtual int createTemporary(const std::string& prefix, Handle& handle, std::string& name) = 0;
-  virtual int rename(const std::string& from, const std::string& to) = 0;
-  virtual int remove(const std::string& name) = 0;
-  // Flushes the current directory's entries (after a rename) to the disk.
-  virtual int syncDirectory() = 0;
+  // Creates and opens a new file named `prefix`, "." and six letters or digits
+  // in the directory of the file `beside`, with its mode, owner and group, and
+  // holds it until it is closed. Refused with EPERM when the owner or group
+  // cannot be kept, and with EMLINK when `beside` has more than one name.
+  virtual int createTemporary(Handle beside, const std::string& prefix, Handle& temporary) = 0;
+  // Renames the temporary file over the file `target`; from then on
+  // `temporary` is that file.
+  virtual int replace(Handle temporary, Handle target) = 0;
+  // Deletes and closes a temporary file that will not be used.
+  virtual int discard(Handle temporary) = 0;
+  // Deletes the files that createTemporary named with `prefix` beside the file
+  // `beside` and that no program holds any more: what a game killed in the
+  // middle of its save left behind.
+  virtual int removeLeftovers(Handle beside, const std::string& prefix) = 0;
+  // Flushes the entries of the directory of the file `beside` to the disk.
+  virtual int syncDirectory(Handle beside) = 0;
 };
 
 struct Platform {

@@ -23,13 +23,11 @@ int errorCode(int errnum, FileStage stage) {
     case ENXIO:
     case ENODEV:
       return 68;
-    // Permission denied: write-protected, or locked or in use by another program.
-    case EACCES:
-    case EPERM:
+    // Write-protected, or locked or in use by another program.
     case EROFS:
     case ETXTBSY:
     case EBUSY:
-    case EAGAIN:
+    case EWOULDBLOCK:
       return 70;
     // The drive is not ready.
     case ENOMEDIUM:
@@ -39,9 +37,14 @@ int errorCode(int errnum, FileStage stage) {
     case EMEDIUMTYPE:
     case EUCLEAN:
       return 72;
-    // Any other input/output error of the device.
+    // Access refused: the file cannot be opened or created.
+    case EACCES:
+    case EPERM:
+      return 75;
+    // A device error: a write fault while writing or flushing, any other
+    // input/output error while opening or reading.
     case EIO:
-      return 57;
+      return stage == FileStage::Writing ? 25 : 57;
     // The path (the current directory) is not found.
     case ENOENT:
     case ENOTDIR:
@@ -57,6 +60,8 @@ int errorCode(int errnum, FileStage stage) {
   }
   return 57;
 }
+
+bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
 
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);

@@ -6,14 +6,18 @@
 
 namespace zarkoven {
 
-// The part of the file access that failed. An errno that names no particular
-// failure gets the code of its part: 75 when the file cannot be opened or
-// created, 57 when it cannot be read, 25 (a write fault) when it cannot be
-// written.
+// The part of the file access that failed. An I/O error, and any errno that
+// names no particular failure, gets the code of its part: 75 (57 for an I/O
+// error) when the file cannot be opened or created, 57 when it cannot be
+// read, 25 (a write fault) when it cannot be written or flushed.
 enum class FileStage { Opening, Reading, Writing };
 
 // The code the player sees for a failed file operation.
 int errorCode(int errnum, FileStage stage);
+
+// True for a disk or a quota that is full: a new file cannot be made or filled,
+// but an earlier save can still be overwritten where it lies.
+bool isOutOfSpace(int errnum);
 
 // The error path of saving and loading: erases the yes/no box, then tells
 // which command failed and the code, each message acknowledged with a key.

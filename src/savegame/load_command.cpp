@@ -16,7 +16,7 @@ namespace {
 // for a file of any other length.
 int readSaveFile(FileAccess& files, std::optional<SaveBytes>& contents) {
   FileAccess::Handle handle = -1;
-  if (int e = files.open(std::string(kSaveFileName), handle)) {
+  if (int e = files.open(std::string(kSaveFileName), FileAccess::Use::Load, handle)) {
     return errorCode(e, FileStage::Opening);
   }
   std::int64_t length = 0;

@@ -11,33 +11,58 @@
 namespace zarkoven {
 namespace {
 
-// The record goes to a new file beside the save, which is renamed over the
-// save only once it is complete and on the disk: whatever fails, the previous
-// save stays whole. Returns 0 or the game's error code.
+// The 42 bytes over the start of the file itself, which is then cut to them:
+// this needs neither a new file nor, over an earlier save, any new space.
+// The file is closed in every case. Returns 0 or the game's error code.
+int writeInPlace(FileAccess& files, FileAccess::Handle save, const SaveBytes& bytes) {
+  std::size_t done = 0;
+  int error = files.write(save, bytes, done);
+  if (error == 0 && done != bytes.size()) error = ENOSPC;
+  if (error == 0) error = files.truncate(save, kSaveRecordSize);
+  if (error == 0) error = files.sync(save);
+  const int closeError = files.close(save);
+  if (error == 0) error = closeError;
+  return error ? errorCode(error, FileStage::Writing) : 0;
+}
+
+// The record goes to a new file beside the save, with the save's mode, owner
+// and group, and is renamed over it only once it is complete and on the disk:
+// whatever fails, the previous save stays whole. Where no such file can be
+// made or filled (a directory the player may not write, a full disk), the
+// save is written in place, as it always could be. Returns 0 or the game's
+// error code.
 int writeSaveFile(FileAccess& files, const SaveBytes& bytes) {
-  FileAccess::Handle handle = -1;
-  std::string temporary;
-  if (int e = files.createTemporary(std::string(kSaveFileName), handle, temporary)) {
+  const std::string name(kSaveFileName);
+  FileAccess::Handle save = -1;
+  if (int e = files.open(name, FileAccess::Use::Save, save)) {
     return errorCode(e, FileStage::Opening);
   }
-  bool open = true;
+  // What a game killed in the middle of its save left behind; a failure here
+  // leaves only clutter.
+  files.removeLeftovers(save, name);
+  FileAccess::Handle temporary = -1;
+  if (files.createTemporary(save, name, temporary) != 0) return writeInPlace(files, save, bytes);
   auto fail = [&](int code) {
-    if (open) files.close(handle);
-    files.remove(temporary);
+    files.discard(temporary);
+    files.close(save);
     return code;
   };
   std::size_t done = 0;
-  if (int e = files.write(handle, bytes, done)) return fail(errorCode(e, FileStage::Writing));
-  if (done != bytes.size()) return fail(errorCode(ENOSPC, FileStage::Writing));
-  if (int e = files.sync(handle)) return fail(errorCode(e, FileStage::Writing));
-  open = false;
-  if (int e = files.close(handle)) return fail(errorCode(e, FileStage::Writing));
-  if (int e = files.rename(temporary, std::string(kSaveFileName))) {
-    return fail(errorCode(e, FileStage::Opening));
+  int error = files.write(temporary, bytes, done);
+  if (error == 0 && done != bytes.size()) error = ENOSPC;
+  if (error == 0) error = files.sync(temporary);
+  if (isOutOfSpace(error)) {
+    files.discard(temporary);
+    return writeInPlace(files, save, bytes);
   }
-  // The new save is in place by now, but until the directory is on the disk
-  // a crash could still lose it, so the player hears of a failure here too.
-  if (int e = files.syncDirectory()) return errorCode(e, FileStage::Writing);
+  if (error) return fail(errorCode(error, FileStage::Writing));
+  if (int e = files.replace(temporary, save)) return fail(errorCode(e, FileStage::Opening));
+  // The new save is in place and its data on the disk. Should the directory
+  // not reach the disk, a crash would at worst bring back the previous save,
+  // so nothing from here on is a failed save.
+  files.syncDirectory(save);
+  files.close(temporary);
+  files.close(save);
   return 0;
 }
 

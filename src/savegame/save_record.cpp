@@ -10,115 +10,108 @@
 namespace zarkoven {
 namespace {
 
-constexpr int kFirstArmorId = 13;
-constexpr int kLastArmorId = 21;
-constexpr int kFirstShieldId = 22;
-constexpr int kLastShieldId = kItemCount;
+constexpr std::size_t kPlayTimeOffset = 36;
+
+constexpr std::int32_t kFirstArmorId = 13;
+constexpr std::int32_t kLastArmorId = 21;
+constexpr std::int32_t kFirstShieldId = 22;
+constexpr std::int32_t kLastShieldId = kItemCount;
+constexpr std::int32_t kMostInt16 = std::numeric_limits<std::int16_t>::max();
+constexpr std::int32_t kMostInt32 = std::numeric_limits<std::int32_t>::max();
+// Counts of up to three digits fit the item box; play itself stops at 99.
+constexpr std::int32_t kMostItems = 999;
+
+using FieldCheck = bool (*)(std::int32_t value, const SaveRecord& record, const GameTables& tables);
+
+// One field of the record: where it lies in the file, its width in bytes, the
+// hero's number it keeps and the values a game can reach.
+struct SaveField {
+  std::size_t offset;
+  std::size_t width;
+  std::int32_t SaveRecord::*stored;
+  float HeroState::*hero;
+  FieldCheck reachable;
+};
+
+template <std::int32_t Low, std::int32_t High>
+bool within(std::int32_t value, const SaveRecord&, const GameTables&) {
+  return value >= Low && value <= High;
+}
+
+bool shieldOrNone(std::int32_t value, const SaveRecord& record, const GameTables& tables) {
+  return value == 0 || within<kFirstShieldId, kLastShieldId>(value, record, tables);
+}
+
+// The level is checked first, so that its row can be read here.
+bool hpOfTheLevel(std::int32_t value, const SaveRecord& record, const GameTables& tables) {
+  return value >= 1 && value <= tables.levels[record.level].maxHp;
+}
+
+constexpr SaveField kFields[] = {
+    {12, 2, &SaveRecord::level, &HeroState::level, within<1, kTopLevel>},
+    {14, 4, &SaveRecord::exp, &HeroState::exp, within<0, kMostInt32>},
+    {18, 4, &SaveRecord::money, &HeroState::money, within<0, kMostInt32>},
+    {22, 2, &SaveRecord::weaponId, &HeroState::weaponId, within<1, kWeaponCount>},
+    {24, 2, &SaveRecord::armorId, &HeroState::armorId, within<kFirstArmorId, kLastArmorId>},
+    {26, 2, &SaveRecord::shieldId, &HeroState::shieldId, shieldOrNone},
+    {28, 2, &SaveRecord::hp, &HeroState::hp, hpOfTheLevel},
+    {30, 2, &SaveRecord::kalvinarCount, &HeroState::kalvinarCount, within<0, kMostItems>},
+    {32, 2, &SaveRecord::sorbelCount, &HeroState::sorbelCount, within<0, kMostItems>},
+    {34, 2, &SaveRecord::glavineCount, &HeroState::glavineCount, within<0, kMostItems>},
+    {40, 2, &SaveRecord::bossDefeated, &HeroState::bossDefeated, within<0, 1>},
+};
 
 // A number that does not fit its field cannot arise in play; it is stored at
 // the field's nearest limit (a NaN as 0) so that the conversion stays defined.
-template <typename Int>
-Int fieldValue(float value) {
+std::int32_t fieldValue(float value, std::size_t width) {
   const double whole = roundHalfEven(value);
   if (std::isnan(whole)) return 0;
-  return static_cast<Int>(std::clamp(whole, static_cast<double>(std::numeric_limits<Int>::min()),
-                                     static_cast<double>(std::numeric_limits<Int>::max())));
+  const double most = width == 2 ? kMostInt16 : kMostInt32;
+  return static_cast<std::int32_t>(std::clamp(whole, -most - 1, most));
 }
 
-class Writer {
- public:
-  explicit Writer(SaveBytes& bytes) : bytes_(bytes) {}
-  void put16(std::int16_t value) { putBytes(static_cast<std::uint16_t>(value), 2); }
-  void put32(std::uint32_t value) { putBytes(value, 4); }
-  void putText(const std::array<char, 12>& text) {
-    for (char c : text) bytes_[at_++] = static_cast<std::uint8_t>(c);
-  }
+void putBytes(SaveBytes& bytes, std::size_t offset, std::size_t width, std::uint32_t value) {
+  for (std::size_t i = 0; i < width; ++i)
+    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
 
- private:
-  void putBytes(std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) bytes_[at_++] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
-  SaveBytes& bytes_;
-  std::size_t at_ = 0;
-};
-
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t, kSaveRecordSize> bytes) : bytes_(bytes) {}
-  std::int16_t get16() { return static_cast<std::int16_t>(getBytes(2)); }
-  std::uint32_t get32() { return getBytes(4); }
-  std::array<char, 12> getText() {
-    std::array<char, 12> text;
-    for (char& c : text) c = static_cast<char>(bytes_[at_++]);
-    return text;
-  }
-
- private:
-  std::uint32_t getBytes(int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value |= std::uint32_t{bytes_[at_++]} << (8 * i);
-    return value;
-  }
-  std::span<const std::uint8_t, kSaveRecordSize> bytes_;
-  std::size_t at_ = 0;
-};
-
-bool within(int value, int low, int high) { return value >= low && value <= high; }
+std::uint32_t getBytes(std::span<const std::uint8_t, kSaveRecordSize> bytes, std::size_t offset,
+                       std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value |= std::uint32_t{bytes[offset + i]} << (8 * i);
+  return value;
+}
 
 }  // namespace
 
 SaveRecord saveRecordOf(const HeroState& hero) {
   SaveRecord record;
   std::copy(kSaveTag.begin(), kSaveTag.end(), record.magic.begin());
-  record.level = fieldValue<std::int16_t>(hero.level);
-  record.exp = fieldValue<std::int32_t>(hero.exp);
-  record.money = fieldValue<std::int32_t>(hero.money);
-  record.weaponId = fieldValue<std::int16_t>(hero.weaponId);
-  record.armorId = fieldValue<std::int16_t>(hero.armorId);
-  record.shieldId = fieldValue<std::int16_t>(hero.shieldId);
-  record.hp = fieldValue<std::int16_t>(hero.hp);
-  record.kalvinarCount = fieldValue<std::int16_t>(hero.kalvinarCount);
-  record.sorbelCount = fieldValue<std::int16_t>(hero.sorbelCount);
-  record.glavineCount = fieldValue<std::int16_t>(hero.glavineCount);
-  record.bossDefeated = fieldValue<std::int16_t>(hero.bossDefeated);
+  for (const SaveField& field : kFields) {
+    record.*field.stored = fieldValue(hero.*field.hero, field.width);
+  }
   return record;
 }
 
 SaveBytes encodeSaveRecord(const SaveRecord& record) {
   SaveBytes bytes{};
-  Writer out(bytes);
-  out.putText(record.magic);
-  out.put16(record.level);
-  out.put32(static_cast<std::uint32_t>(record.exp));
-  out.put32(static_cast<std::uint32_t>(record.money));
-  out.put16(record.weaponId);
-  out.put16(record.armorId);
-  out.put16(record.shieldId);
-  out.put16(record.hp);
-  out.put16(record.kalvinarCount);
-  out.put16(record.sorbelCount);
-  out.put16(record.glavineCount);
-  out.put32(std::bit_cast<std::uint32_t>(record.playTime));
-  out.put16(record.bossDefeated);
+  std::copy(record.magic.begin(), record.magic.end(), bytes.begin());
+  for (const SaveField& field : kFields) {
+    putBytes(bytes, field.offset, field.width, static_cast<std::uint32_t>(record.*field.stored));
+  }
+  putBytes(bytes, kPlayTimeOffset, 4, std::bit_cast<std::uint32_t>(record.playTime));
   return bytes;
 }
 
 SaveRecord decodeSaveRecord(std::span<const std::uint8_t, kSaveRecordSize> bytes) {
-  Reader in(bytes);
   SaveRecord record;
-  record.magic = in.getText();
-  record.level = in.get16();
-  record.exp = static_cast<std::int32_t>(in.get32());
-  record.money = static_cast<std::int32_t>(in.get32());
-  record.weaponId = in.get16();
-  record.armorId = in.get16();
-  record.shieldId = in.get16();
-  record.hp = in.get16();
-  record.kalvinarCount = in.get16();
-  record.sorbelCount = in.get16();
-  record.glavineCount = in.get16();
-  record.playTime = std::bit_cast<float>(in.get32());
-  record.bossDefeated = in.get16();
+  std::copy_n(bytes.begin(), record.magic.size(), record.magic.begin());
+  for (const SaveField& field : kFields) {
+    const std::uint32_t value = getBytes(bytes, field.offset, field.width);
+    record.*field.stored =
+        field.width == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
+  }
+  record.playTime = std::bit_cast<float>(getBytes(bytes, kPlayTimeOffset, 4));
   return record;
 }
 
@@ -127,29 +120,16 @@ bool hasCurrentTag(const SaveRecord& record) {
 }
 
 bool couldComeFromPlay(const SaveRecord& record, const GameTables& tables) {
-  if (!within(record.level, 1, kTopLevel)) return false;
-  return within(record.weaponId, 1, kWeaponCount) &&
-         within(record.armorId, kFirstArmorId, kLastArmorId) &&
-         (record.shieldId == 0 || within(record.shieldId, kFirstShieldId, kLastShieldId)) &&
-         record.hp >= 1 && record.hp <= tables.levels[record.level].maxHp &&
-         record.kalvinarCount >= 0 && record.sorbelCount >= 0 && record.glavineCount >= 0 &&
-         record.exp >= 0 && record.money >= 0 && within(record.bossDefeated, 0, 1) &&
-         std::isfinite(record.playTime) && record.playTime >= 0;
+  for (const SaveField& field : kFields) {
+    if (!field.reachable(record.*field.stored, record, tables)) return false;
+  }
+  return record.playTime >= 0 && record.playTime < kPlayTimeLimit;
 }
 
 HeroState heroOf(const SaveRecord& record) {
   HeroState hero;
-  hero.level = record.level;
-  hero.exp = static_cast<float>(record.exp);
-  hero.money = static_cast<float>(record.money);
-  hero.weaponId = record.weaponId;
-  hero.armorId = record.armorId;
-  hero.shieldId = record.shieldId;
-  hero.hp = record.hp;
-  hero.kalvinarCount = record.kalvinarCount;
-  hero.sorbelCount = record.sorbelCount;
-  hero.glavineCount = record.glavineCount;
-  hero.bossDefeated = record.bossDefeated;
+  for (const SaveField& field : kFields)
+    hero.*field.hero = static_cast<float>(record.*field.stored);
   return hero;
 }
 

@@ -15,23 +15,28 @@ inline constexpr std::string_view kSaveFileName = "ZARKOVEN.SAV";
 inline constexpr std::string_view kSaveTag = "ZARKOVENV1.0";
 inline constexpr std::size_t kSaveRecordSize = 42;
 
-// The one saved game: the hero and the play time, in the field widths of the
-// file.
+// The one saved game: the hero and the play time. Each hero field holds the
+// whole number of its 16- or 32-bit field in the file.
 struct SaveRecord {
   std::array<char, 12> magic{};
-  std::int16_t level = 0;
+  std::int32_t level = 0;
   std::int32_t exp = 0;
   std::int32_t money = 0;
-  std::int16_t weaponId = 0;
-  std::int16_t armorId = 0;
-  std::int16_t shieldId = 0;
-  std::int16_t hp = 0;
-  std::int16_t kalvinarCount = 0;
-  std::int16_t sorbelCount = 0;
-  std::int16_t glavineCount = 0;
+  std::int32_t weaponId = 0;
+  std::int32_t armorId = 0;
+  std::int32_t shieldId = 0;
+  std::int32_t hp = 0;
+  std::int32_t kalvinarCount = 0;
+  std::int32_t sorbelCount = 0;
+  std::int32_t glavineCount = 0;
   float playTime = 0;
-  std::int16_t bossDefeated = 0;
+  std::int32_t bossDefeated = 0;
 };
+
+// The first play time whose text (hours:minutes:seconds) no longer shows its
+// whole seconds: single precision loses them in the hours and minutes from
+// here on. Play reaches it only after eight and a half years.
+inline constexpr float kPlayTimeLimit = 268441216.0f;
 
 using SaveBytes = std::array<std::uint8_t, kSaveRecordSize>;
 
@@ -46,7 +51,8 @@ SaveRecord decodeSaveRecord(std::span<const std::uint8_t, kSaveRecordSize> bytes
 bool hasCurrentTag(const SaveRecord& record);
 
 // False for a record whose numbers no game could have reached, such as a file
-// changed by hand; the screens use these numbers as table rows.
+// changed by hand; the screens use these numbers as table rows and draw them
+// in fields of fixed width.
 bool couldComeFromPlay(const SaveRecord& record, const GameTables& tables);
 
 HeroState heroOf(const SaveRecord& record);

@@ -5,29 +5,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_helpers.h"
 #include "platform/system/posix_files.h"
 
 namespace zarkoven {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using testing::createFile;
+using testing::fileContent;
+using testing::namesIn;
 
 // Each test runs in a fresh directory of its own, as the game runs in the
 // player's current directory.
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zarkoven_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = testing::makeScratchDirectory("zarkoven_files");
     ASSERT_NE(getcwd(home_, sizeof home_), nullptr);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
@@ -36,15 +37,6 @@ class FilesTest : public ::testing::Test {
     std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
-  static void createFile(const std::string& name, const Bytes& content) {
-    std::ofstream out(name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(content.data()),
-              static_cast<std::streamsize>(content.size()));
-  }
-  static Bytes fileContent(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   static bool exists(const std::string& name) {
     struct stat info {};
     return lstat(name.c_str(), &info) == 0;
@@ -62,7 +54,7 @@ class FilesTest : public ::testing::Test {
 
 TEST_F(FilesTest, OpenCreatesAnEmptyFile) {
   FileAccess::Handle handle = -1;
-  ASSERT_EQ(files_.open("ZARKOVEN.SAV", handle), 0);
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, handle), 0);
   std::int64_t length = -1;
   EXPECT_EQ(files_.length(handle, length), 0);
   EXPECT_EQ(length, 0);
@@ -79,7 +71,7 @@ TEST_F(FilesTest, WritingOverALongerFileKeepsItsTail) {
   const Bytes old = pattern(100, 1);
   createFile("ZARKOVEN.SAV", old);
   FileAccess::Handle handle = -1;
-  ASSERT_EQ(files_.open("ZARKOVEN.SAV", handle), 0);
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, handle), 0);
   std::int64_t length = -1;
   EXPECT_EQ(files_.length(handle, length), 0);
   EXPECT_EQ(length, 100);
@@ -105,7 +97,7 @@ TEST_F(FilesTest, WritingOverALongerFileKeepsItsTail) {
 
 TEST_F(FilesTest, ReadAndWriteAlwaysStartAtTheBeginning) {
   FileAccess::Handle handle = -1;
-  ASSERT_EQ(files_.open("data", handle), 0);
+  ASSERT_EQ(files_.open("data", FileAccess::Use::Save, handle), 0);
   std::size_t done = 0;
   ASSERT_EQ(files_.write(handle, pattern(42, 0), done), 0);
   ASSERT_EQ(files_.write(handle, pattern(42, 100), done), 0);
@@ -121,56 +113,78 @@ TEST_F(FilesTest, ReadAndWriteAlwaysStartAtTheBeginning) {
   EXPECT_EQ(files_.close(handle), 0);
 }
 
-TEST_F(FilesTest, TemporaryFileRenamedIntoPlace) {
+TEST_F(FilesTest, ATemporaryFileBesideTheSaveTakesItsPlace) {
   createFile("ZARKOVEN.SAV", pattern(100, 7));
-  const mode_t mask = umask(022);
-  FileAccess::Handle handle = -1;
-  std::string name;
-  ASSERT_EQ(files_.createTemporary("ZARKOVEN.SAV", handle, name), 0);
-  umask(mask);
+  ASSERT_EQ(chmod("ZARKOVEN.SAV", 0640), 0);
+  FileAccess::Handle save = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, save), 0);
+  FileAccess::Handle temporary = -1;
+  ASSERT_EQ(files_.createTemporary(save, "ZARKOVEN.SAV", temporary), 0);
+  const std::vector<std::string> names = namesIn(".");
+  ASSERT_EQ(names.size(), 2u);
+  const std::string& name = names[1];
   ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.XXXXXX").size());
   EXPECT_EQ(name.rfind("ZARKOVEN.SAV.", 0), 0u);
   struct stat info {};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(info.st_size, 0);
 
   FileAccess::Handle other = -1;
-  std::string otherName;
-  ASSERT_EQ(files_.createTemporary("ZARKOVEN.SAV", other, otherName), 0);
-  EXPECT_NE(otherName, name);
-  EXPECT_EQ(files_.close(other), 0);
-  EXPECT_EQ(files_.remove(otherName), 0);
+  ASSERT_EQ(files_.createTemporary(save, "ZARKOVEN.SAV", other), 0);
+  EXPECT_EQ(namesIn(".").size(), 3u);
+  EXPECT_EQ(files_.discard(other), 0);
+  EXPECT_EQ(namesIn("."), names);
 
   std::size_t done = 0;
-  ASSERT_EQ(files_.write(handle, pattern(42, 50), done), 0);
-  EXPECT_EQ(files_.sync(handle), 0);
-  EXPECT_EQ(files_.close(handle), 0);
-  EXPECT_EQ(files_.rename(name, "ZARKOVEN.SAV"), 0);
-  EXPECT_EQ(files_.syncDirectory(), 0);
-  EXPECT_FALSE(exists(name));
+  ASSERT_EQ(files_.write(temporary, pattern(42, 50), done), 0);
+  EXPECT_EQ(files_.sync(temporary), 0);
+  EXPECT_EQ(files_.replace(temporary, save), 0);
+  EXPECT_EQ(files_.syncDirectory(save), 0);
+  EXPECT_EQ(files_.close(temporary), 0);
+  EXPECT_EQ(files_.close(save), 0);
+  EXPECT_EQ(namesIn("."), std::vector<std::string>{"ZARKOVEN.SAV"});
   EXPECT_EQ(fileContent("ZARKOVEN.SAV"), pattern(42, 50));
+  ASSERT_EQ(stat("ZARKOVEN.SAV", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST_F(FilesTest, RemoveDeletesTheFile) {
-  createFile("old", pattern(5, 0));
-  EXPECT_EQ(files_.remove("old"), 0);
-  EXPECT_FALSE(exists("old"));
-  EXPECT_EQ(files_.remove("old"), ENOENT);
+TEST_F(FilesTest, ASaveWithOtherNamesGetsNoTemporaryFile) {
+  createFile("ZARKOVEN.SAV", pattern(42, 7));
+  ASSERT_EQ(link("ZARKOVEN.SAV", "backup"), 0);
+  FileAccess::Handle save = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, save), 0);
+  FileAccess::Handle temporary = -1;
+  EXPECT_EQ(files_.createTemporary(save, "ZARKOVEN.SAV", temporary), EMLINK);
+  EXPECT_EQ(files_.close(save), 0);
+  EXPECT_EQ(namesIn("."), (std::vector<std::string>{"ZARKOVEN.SAV", "backup"}));
+}
+
+TEST_F(FilesTest, TruncateCutsTheFile) {
+  createFile("ZARKOVEN.SAV", pattern(100, 7));
+  FileAccess::Handle save = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, save), 0);
+  EXPECT_EQ(files_.truncate(save, 42), 0);
+  EXPECT_EQ(files_.close(save), 0);
+  EXPECT_EQ(fileContent("ZARKOVEN.SAV"), pattern(42, 7));
 }
 
 TEST_F(FilesTest, FailuresComeBackAsErrno) {
   createFile("plain", pattern(3, 0));
   ASSERT_EQ(mkdir("folder", 0755), 0);
-  ASSERT_EQ(symlink("plain", "link"), 0);
+  ASSERT_EQ(mkfifo("pipe", 0644), 0);
+  ASSERT_EQ(symlink("pipe", "link"), 0);
   struct Case {
     const char* name;
     int error;
   };
-  for (const Case& c : {Case{"missing/ZARKOVEN.SAV", ENOENT}, Case{"plain/ZARKOVEN.SAV", ENOTDIR},
-                        Case{"folder", EISDIR}, Case{"link", ELOOP}, Case{"", ENOENT}}) {
-    FileAccess::Handle handle = -1;
-    EXPECT_EQ(files_.open(c.name, handle), c.error) << c.name;
+  for (auto use : {FileAccess::Use::Load, FileAccess::Use::Save}) {
+    for (const Case& c : {Case{"missing/ZARKOVEN.SAV", ENOENT}, Case{"plain/ZARKOVEN.SAV", ENOTDIR},
+                          Case{"folder", EINVAL}, Case{"pipe", EINVAL}, Case{"link", EINVAL},
+                          Case{"/dev/null", EINVAL}, Case{"", ENOENT}}) {
+      FileAccess::Handle handle = -1;
+      EXPECT_EQ(files_.open(c.name, use, handle), c.error) << c.name;
+    }
   }
   EXPECT_EQ(fileContent("plain"), pattern(3, 0));
 
@@ -178,18 +192,16 @@ TEST_F(FilesTest, FailuresComeBackAsErrno) {
   std::int64_t length = 0;
   Bytes buffer(4);
   std::size_t done = 0;
+  FileAccess::Handle handle = -1;
   EXPECT_EQ(files_.length(closed, length), EBADF);
   EXPECT_EQ(files_.read(closed, buffer, done), EBADF);
   EXPECT_EQ(files_.write(closed, buffer, done), EBADF);
+  EXPECT_EQ(files_.truncate(closed, 0), EBADF);
   EXPECT_EQ(files_.sync(closed), EBADF);
   EXPECT_EQ(files_.close(closed), EBADF);
-  EXPECT_EQ(files_.rename("missing", "other"), ENOENT);
-  EXPECT_EQ(files_.rename("plain", "missing/plain"), ENOENT);
-  EXPECT_EQ(files_.remove("folder"), EISDIR);
-
-  std::string name;
-  FileAccess::Handle handle = -1;
-  EXPECT_EQ(files_.createTemporary("missing/ZARKOVEN.SAV", handle, name), ENOENT);
+  EXPECT_EQ(files_.createTemporary(closed, "ZARKOVEN.SAV", handle), EBADF);
+  EXPECT_EQ(files_.replace(closed, closed), EBADF);
+  EXPECT_EQ(files_.discard(closed), EBADF);
 }
 
 TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
@@ -205,7 +217,7 @@ TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
   FileAccess::Handle handle = -1;
-  const int opened = files_.open("ZARKOVEN.SAV", handle);
+  const int opened = files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, handle);
   std::size_t done = 0;
   const int written = opened == 0 ? files_.write(handle, pattern(42, 0), done) : -1;
   setrlimit(RLIMIT_FSIZE, &saved);
@@ -216,16 +228,6 @@ TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
   EXPECT_EQ(done, 30u);
   EXPECT_EQ(files_.close(handle), 0);
   EXPECT_EQ(fileContent("ZARKOVEN.SAV"), pattern(30, 0));
-}
-
-TEST_F(FilesTest, AFullDeviceRefusesTheWrite) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  FileAccess::Handle handle = -1;
-  ASSERT_EQ(files_.open("/dev/full", handle), 0);
-  std::size_t done = 99;
-  EXPECT_EQ(files_.write(handle, pattern(42, 0), done), ENOSPC);
-  EXPECT_EQ(done, 0u);
-  EXPECT_EQ(files_.close(handle), 0);
 }
 
 }  // namespace

@@ -78,8 +78,19 @@ int MemoryFiles::fault(Op op) {
   return error;
 }
 
-int MemoryFiles::open(const std::string& name, Handle& handle) {
+std::vector<std::uint8_t>* MemoryFiles::fileOf(Handle handle) {
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : &files[it->second];
+}
+
+int MemoryFiles::open(const std::string& name, Use use, Handle& handle) {
   if (int e = fault(Op::Open)) return e;
+  if (heldElsewhere.count(name)) return EWOULDBLOCK;
+  if (use == Use::Save) {
+    for (const auto& [open, openName] : handles_) {
+      if (openName == name) return EWOULDBLOCK;
+    }
+  }
   files.try_emplace(name);
   handle = nextHandle_++;
   handles_[handle] = name;
@@ -88,33 +99,39 @@ int MemoryFiles::open(const std::string& name, Handle& handle) {
 
 int MemoryFiles::length(Handle handle, std::int64_t& bytes) {
   if (int e = fault(Op::Length)) return e;
-  auto it = handles_.find(handle);
-  if (it == handles_.end()) return EBADF;
-  bytes = static_cast<std::int64_t>(files[it->second].size());
+  auto* file = fileOf(handle);
+  if (!file) return EBADF;
+  bytes = static_cast<std::int64_t>(file->size());
   return 0;
 }
 
 int MemoryFiles::read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) {
   done = 0;
   if (int e = fault(Op::Read)) return e;
-  auto it = handles_.find(handle);
-  if (it == handles_.end()) return EBADF;
-  const auto& bytes = files[it->second];
-  done = std::min(bytes.size(), data.size());
-  std::copy_n(bytes.begin(), done, data.begin());
+  auto* file = fileOf(handle);
+  if (!file) return EBADF;
+  done = std::min(file->size(), data.size());
+  std::copy_n(file->begin(), done, data.begin());
   return 0;
 }
 
 int MemoryFiles::write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) {
   done = 0;
   if (int e = fault(Op::Write)) return e;
-  auto it = handles_.find(handle);
-  if (it == handles_.end()) return EBADF;
-  auto& bytes = files[it->second];
+  auto* file = fileOf(handle);
+  if (!file) return EBADF;
   done = shortWrite_ ? std::min(*shortWrite_, data.size()) : data.size();
   shortWrite_.reset();
-  if (bytes.size() < done) bytes.resize(done);
-  std::copy_n(data.begin(), done, bytes.begin());
+  if (file->size() < done) file->resize(done);
+  std::copy_n(data.begin(), done, file->begin());
+  return 0;
+}
+
+int MemoryFiles::truncate(Handle handle, std::int64_t bytes) {
+  if (int e = fault(Op::Truncate)) return e;
+  auto* file = fileOf(handle);
+  if (!file) return EBADF;
+  file->resize(static_cast<std::size_t>(bytes));
   return 0;
 }
 
@@ -130,31 +147,53 @@ int MemoryFiles::close(Handle handle) {
   return e;
 }
 
-int MemoryFiles::createTemporary(const std::string& prefix, Handle& handle, std::string& name) {
+int MemoryFiles::createTemporary(Handle beside, const std::string& prefix, Handle& temporary) {
   if (int e = fault(Op::CreateTemporary)) return e;
-  name = prefix + ".tmp" + std::to_string(++temporaries_);
+  if (!handles_.count(beside)) return EBADF;
+  std::string count = std::to_string(++temporaries_);
+  const std::string name = prefix + "." + std::string(6 - count.size(), '0') + count;
   files[name];
-  handle = nextHandle_++;
-  handles_[handle] = name;
+  temporary = nextHandle_++;
+  handles_[temporary] = name;
   return 0;
 }
 
-int MemoryFiles::rename(const std::string& from, const std::string& to) {
-  if (int e = fault(Op::Rename)) return e;
-  auto it = files.find(from);
-  if (it == files.end()) return ENOENT;
-  auto bytes = std::move(it->second);
-  files.erase(it);
-  files[to] = std::move(bytes);
+int MemoryFiles::replace(Handle temporary, Handle target) {
+  if (int e = fault(Op::Replace)) return e;
+  auto from = handles_.find(temporary);
+  auto to = handles_.find(target);
+  if (from == handles_.end() || to == handles_.end()) return EBADF;
+  auto bytes = std::move(files[from->second]);
+  files.erase(from->second);
+  files[to->second] = std::move(bytes);
+  from->second = to->second;
   return 0;
 }
 
-int MemoryFiles::remove(const std::string& name) {
-  if (int e = fault(Op::Remove)) return e;
-  return files.erase(name) ? 0 : ENOENT;
+int MemoryFiles::discard(Handle temporary) {
+  const int e = fault(Op::Discard);
+  auto it = handles_.find(temporary);
+  if (it == handles_.end()) return EBADF;
+  if (e == 0) files.erase(it->second);
+  handles_.erase(it);
+  return e;
 }
 
-int MemoryFiles::syncDirectory() { return fault(Op::SyncDirectory); }
+int MemoryFiles::removeLeftovers(Handle beside, const std::string& prefix) {
+  if (int e = fault(Op::RemoveLeftovers)) return e;
+  if (!handles_.count(beside)) return EBADF;
+  std::erase_if(files, [&](const auto& file) {
+    const std::string& name = file.first;
+    const bool leftover = name.size() == prefix.size() + 7 && name.starts_with(prefix + ".");
+    return leftover && !heldElsewhere.count(name);
+  });
+  return 0;
+}
+
+int MemoryFiles::syncDirectory(Handle beside) {
+  if (int e = fault(Op::SyncDirectory)) return e;
+  return handles_.count(beside) ? 0 : EBADF;
+}
 
 void RecordingDisplay::present(const TextScreen&) { ++presents; }
 

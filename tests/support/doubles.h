@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -112,8 +113,8 @@ class ScriptedRandom : public RandomSource {
   std::deque<float> values_;
 };
 
-// Files in memory. Any operation can be made to fail with a chosen errno, and
-// writes can be cut short.
+// Files in memory, in one directory. Any operation can be made to fail with a
+// chosen errno, and writes can be cut short.
 class MemoryFiles : public FileAccess {
  public:
   enum class Op {
@@ -121,15 +122,19 @@ class MemoryFiles : public FileAccess {
     Length,
     Read,
     Write,
+    Truncate,
     Sync,
     Close,
     CreateTemporary,
-    Rename,
-    Remove,
+    Replace,
+    Discard,
+    RemoveLeftovers,
     SyncDirectory
   };
 
   std::map<std::string, std::vector<std::uint8_t>> files;
+  // Files that another program holds open with its lock.
+  std::set<std::string> heldElsewhere;
   // Fails the next call of `op` (and those after it while `times` lasts).
   void failNext(Op op, int error, int times = 1);
   // The next write stores only `bytes` bytes and reports that many.
@@ -137,19 +142,23 @@ class MemoryFiles : public FileAccess {
   int openHandles() const { return static_cast<int>(handles_.size()); }
   int calls(Op op) const;
 
-  int open(const std::string& name, Handle& handle) override;
+  int open(const std::string& name, Use use, Handle& handle) override;
   int length(Handle handle, std::int64_t& bytes) override;
   int read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) override;
   int write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) override;
+  int truncate(Handle handle, std::int64_t bytes) override;
   int sync(Handle handle) override;
   int close(Handle handle) override;
-  int createTemporary(const std::string& prefix, Handle& handle, std::string& name) override;
-  int rename(const std::string& from, const std::string& to) override;
-  int remove(const std::string& name) override;
-  int syncDirectory() override;
+  // The names are `prefix`, "." and a count of six digits.
+  int createTemporary(Handle beside, const std::string& prefix, Handle& temporary) override;
+  int replace(Handle temporary, Handle target) override;
+  int discard(Handle temporary) override;
+  int removeLeftovers(Handle beside, const std::string& prefix) override;
+  int syncDirectory(Handle beside) override;
 
  private:
   int fault(Op op);
+  std::vector<std::uint8_t>* fileOf(Handle handle);
 
   std::map<Op, std::pair<int, int>> faults_;  // op -> (errno, times)
   std::map<Op, int> calls_;

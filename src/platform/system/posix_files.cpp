@@ -1,19 +1,27 @@
 #include "platform/system/posix_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <utility>
 
 namespace zarkoven {
 namespace {
 
-constexpr int kOpenFlags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+// O_NONBLOCK keeps a FIFO or a device put in place after the check from
+// holding the game up; plain files ignore it.
+constexpr int kOpenFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kFileMode = 0644;
+constexpr std::size_t kTemporaryLetters = 6;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 int openRetrying(const char* name, int flags, mode_t mode) {
   int fd;
@@ -23,11 +31,77 @@ int openRetrying(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
+int lockRetrying(int fd, int operation) {
+  int result;
+  do {
+    result = ::flock(fd, operation | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when `path` still names the file open as `fd`.
+bool stillNamed(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && sameFile(named, open);
+}
+
+bool isLeftoverName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 1 + kTemporaryLetters) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '.') return false;
+  for (std::size_t i = prefix.size() + 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The path of the file open as `fd` under `name`: the name itself, or where
+// its symbolic links lead.
+int resolvedPath(const std::string& name, int fd, std::string& path) {
+  struct stat link {};
+  if (::lstat(name.c_str(), &link) != 0) return errno;
+  if (!S_ISLNK(link.st_mode)) {
+    path = name;
+    return 0;
+  }
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return errno;
+  path = resolved;
+  std::free(resolved);
+  // The link was changed between the open and now: another program is at work.
+  return stillNamed(path, fd) ? 0 : EWOULDBLOCK;
+}
+
 }  // namespace
 
-int PosixFiles::open(const std::string& name, Handle& handle) {
-  handle = openRetrying(name.c_str(), kOpenFlags, kFileMode);
-  return handle < 0 ? errno : 0;
+int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
+  handle = -1;
+  struct stat info {};
+  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return EINVAL;
+  int fd = openRetrying(name.c_str(), O_RDWR | kOpenFlags, kFileMode);
+  if (fd < 0 && use == Use::Load && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    fd = openRetrying(name.c_str(), O_RDONLY | kOpenFlags, kFileMode);
+  }
+  if (fd < 0) return errno;
+  auto fail = [fd](int error) {
+    ::close(fd);
+    return error;
+  };
+  if (::fstat(fd, &info) != 0) return fail(errno);
+  if (!S_ISREG(info.st_mode)) return fail(EINVAL);
+  if (int e = lockRetrying(fd, use == Use::Save ? LOCK_EX : LOCK_SH)) return fail(e);
+  std::string path;
+  if (int e = resolvedPath(name, fd, path)) return fail(e);
+  handle = fd;
+  paths_[fd] = std::move(path);
+  return 0;
 }
 
 int PosixFiles::length(Handle handle, std::int64_t& bytes) {
@@ -67,51 +141,135 @@ int PosixFiles::write(Handle handle, std::span<const std::uint8_t> data, std::si
   return 0;
 }
 
+int PosixFiles::truncate(Handle handle, std::int64_t bytes) {
+  int result;
+  do {
+    result = ::ftruncate(handle, static_cast<off_t>(bytes));
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
 int PosixFiles::sync(Handle handle) { return ::fsync(handle) == 0 ? 0 : errno; }
 
 int PosixFiles::close(Handle handle) {
+  paths_.erase(handle);
   // Linux releases the descriptor even when close() fails, so it is never
   // retried; the error still tells that the data may not have been written.
   return ::close(handle) == 0 ? 0 : errno;
 }
 
-int PosixFiles::createTemporary(const std::string& prefix, Handle& handle, std::string& name) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+std::string PosixFiles::directoryOf(Handle handle) const {
+  auto it = paths_.find(handle);
+  if (it == paths_.end()) return ".";
+  const std::size_t slash = it->second.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : it->second.substr(0, slash);
+}
+
+int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle& temporary) {
+  temporary = -1;
+  struct stat old {};
+  if (::fstat(beside, &old) != 0) return errno;
+  // A rename would leave the other names with the old save.
+  if (old.st_nlink > 1) return EMLINK;
   static std::mt19937_64 engine{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  // O_EXCL makes the name ours alone, and unlike mkstemp's 0600 the mode then
-  // honours the umask as for the save file itself.
+  const std::string directory = directoryOf(beside) + "/";
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    std::string candidate = prefix + ".XXXXXX";
-    for (std::size_t i = prefix.size() + 1; i < candidate.size(); ++i) {
-      candidate[i] = kLetters[pick(engine)];
+    std::string path = directory + prefix + "." + std::string(kTemporaryLetters, 'X');
+    for (std::size_t i = path.size() - kTemporaryLetters; i < path.size(); ++i) {
+      path[i] = kLetters[pick(engine)];
     }
-    handle = openRetrying(candidate.c_str(), kOpenFlags | O_EXCL, kFileMode);
-    if (handle >= 0) {
-      name = std::move(candidate);
-      return 0;
+    // O_EXCL makes the name ours alone; the lock shows that it is in use.
+    const int fd = openRetrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      error = errno;
+      continue;
     }
-    error = errno;
+    // Another game's clean-up may have taken the new file for a leftover
+    // before the lock: then it is gone, and another name is tried.
+    if (lockRetrying(fd, LOCK_EX) != 0 || !stillNamed(path, fd)) {
+      ::close(fd);
+      continue;
+    }
+    auto fail = [&](int e) {
+      ::unlink(path.c_str());
+      ::close(fd);
+      return e;
+    };
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return fail(errno);
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+        ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                 made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0) {
+      return fail(EPERM);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+    temporary = fd;
+    paths_[fd] = std::move(path);
+    return 0;
   }
   return error;
 }
 
-int PosixFiles::rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int PosixFiles::replace(Handle temporary, Handle target) {
+  auto from = paths_.find(temporary);
+  auto to = paths_.find(target);
+  if (from == paths_.end() || to == paths_.end()) return EBADF;
+  if (std::rename(from->second.c_str(), to->second.c_str()) != 0) return errno;
+  from->second = to->second;
+  return 0;
 }
 
-int PosixFiles::remove(const std::string& name) { return ::unlink(name.c_str()) == 0 ? 0 : errno; }
+int PosixFiles::discard(Handle temporary) {
+  auto it = paths_.find(temporary);
+  int error = it == paths_.end() ? EBADF : 0;
+  if (error == 0 && stillNamed(it->second, temporary) && ::unlink(it->second.c_str()) != 0) {
+    error = errno;
+  }
+  const int closeError = close(temporary);
+  return error ? error : closeError;
+}
 
-int PosixFiles::syncDirectory() {
-  const int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
+  // A temporary file takes the save's owner, which is not the player's where
+  // root saves for another user.
+  struct stat save {};
+  if (::fstat(beside, &save) != 0) return errno;
+  DIR* directory = ::opendir(directoryOf(beside).c_str());
+  if (directory == nullptr) return errno;
+  const int dirFd = ::dirfd(directory);
+  int error = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string name = entry->d_name;
+    if (!isLeftoverName(name, prefix)) continue;
+    struct stat named {};
+    if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(named.st_mode) || (named.st_uid != ::geteuid() && named.st_uid != save.st_uid)) {
+      continue;
+    }
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // A game still writing it holds its lock; and the name must still be the
+    // file that was locked.
+    struct stat locked {};
+    if (lockRetrying(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 &&
+        ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(named, locked) && ::unlinkat(dirFd, name.c_str(), 0) != 0 && error == 0) {
+      error = errno;
+    }
+    ::close(fd);
+  }
+  ::closedir(directory);
+  return error;
+}
+
+int PosixFiles::syncDirectory(Handle beside) {
+  const int fd = openRetrying(directoryOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
-  int error = ::fsync(fd) == 0 ? 0 : errno;
-  // Some file systems cannot sync a directory and say so with EINVAL; there is
-  // nothing more to be done there, and the save must not fail for it.
-  if (error == EINVAL) error = 0;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
   return error;
 }
 

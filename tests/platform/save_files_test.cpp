@@ -1,0 +1,437 @@
+// The real save and load commands on the real file system. Each command runs
+// in a child process, as the player: the user nobody where the tests run as
+// root, so that permissions count. A child that blocks is ended by an alarm,
+// and a signal kills only the child.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file_helpers.h"
+#include "frame/startup.h"
+#include "platform/system/posix_files.h"
+#include "save_load_rig.h"
+#include "savegame/load_command.h"
+#include "savegame/save_command.h"
+
+namespace zarkoven::testing {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr float kSavedMoney = 4321;
+constexpr float kEarlierMoney = 77;
+
+const bool kRoot = geteuid() == 0;
+
+Bytes recordBytes(float money, std::size_t size = 42) {
+  HeroState hero{3, 120, money, 4, 15, 22, 19, 3, 2, 1, 0};
+  SaveRecord record = saveRecordOf(hero);
+  record.playTime = 900.25f;
+  const SaveBytes bytes = encodeSaveRecord(record);
+  Bytes file(bytes.begin(), bytes.end());
+  file.resize(size, 0xAB);
+  return file;
+}
+
+// What the command showed: the MessageBox at each wait for a key, and the
+// hero's money when it was done.
+struct Outcome {
+  std::vector<std::string> messages;
+  int money = 0;
+  bool finished = false;  // false when the child was killed or blocked
+};
+
+const std::vector<std::string> kSaved = {kSaveQuestion, kSavedMessage};
+const std::vector<std::string> kLoaded = {kLoadQuestion, kLoadedMessage};
+std::vector<std::string> saveFailed(int code) {
+  return {kSaveQuestion, kSaveFailed, codeMessage(code)};
+}
+std::vector<std::string> loadFailed(int code) {
+  return {kLoadQuestion, kLoadFailed, codeMessage(code)};
+}
+
+enum class Command { Save, Load };
+
+// The real file access, killed like a game at a power loss just before the
+// new save would take the old one's place.
+class KilledBeforeTheRename : public PosixFiles {
+ public:
+  int replace(Handle, Handle) override {
+    raise(SIGKILL);
+    return EIO;
+  }
+};
+
+class RealSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    top_ = makeScratchDirectory("zarkoven_saves");
+    ASSERT_EQ(chmod(top_.c_str(), 0755), 0);
+    dir_ = top_ + "/game";
+    ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
+    own(dir_);
+  }
+  void TearDown() override {
+    std::system(("chmod -R u+rwx '" + top_ + "' 2>/dev/null; rm -rf '" + top_ + "'").c_str());
+  }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  // Gives a file to the player.
+  static void own(const std::string& file) {
+    if (kRoot) {
+      ASSERT_EQ(lchown(file.c_str(), kNobody, kNobody), 0);
+    }
+  }
+  void put(const std::string& name, const Bytes& content, mode_t mode = 0644) {
+    createFile(path(name), content);
+    own(path(name));
+    ASSERT_EQ(chmod(path(name).c_str(), mode), 0);
+  }
+  Bytes content(const std::string& name) const { return fileContent(path(name)); }
+  struct stat info(const std::string& name) const {
+    struct stat result {};
+    EXPECT_EQ(lstat(path(name).c_str(), &result), 0) << name;
+    return result;
+  }
+  std::vector<std::string> names(const std::string& sub = "") const {
+    return namesIn(sub.empty() ? dir_ : path(sub));
+  }
+
+  // Runs the command in the game directory, in a child process as the
+  // player; `inChild` runs there first (as root, before the switch).
+  Outcome run(Command command, const std::function<void()>& inChild = {}) {
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(out[0]);
+      runChild(command, inChild, out[1]);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (std::size_t at = 0, end; (end = text.find('\x1e', at)) != std::string::npos;
+         at = end + 1) {
+      outcome.messages.push_back(text.substr(at, end - at));
+    }
+    if (const std::size_t money = text.rfind('\x1f'); money != std::string::npos) {
+      outcome.money = std::stoi(text.substr(money + 1));
+    }
+    return outcome;
+  }
+
+  [[noreturn]] void runChild(Command command, const std::function<void()>& inChild, int out) {
+    // The game ignores the signal from the start, as main() does.
+    signal(SIGXFSZ, SIG_IGN);
+    alarm(10);
+    if (chdir(dir_.c_str()) != 0) _exit(2);
+    if (inChild) inChild();
+    if (kRoot && dropToPlayer_ &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      _exit(3);
+    }
+    VirtualClock clock;
+    ScriptedKeyboard keys{clock};
+    RecordingSpeaker speaker{clock};
+    ScriptedRandom random;
+    KilledBeforeTheRename killed;
+    PosixFiles plain;
+    PosixFiles& files = killBeforeTheRename_ ? killed : plain;
+    RecordingDisplay display;
+    Platform platform{display, keys, clock, speaker, random, files};
+    Game game{platform};
+    game.options.noIntro = game.options.noSound = true;
+    startNewGame(game);
+    game.hero.money = kSavedMoney;
+    std::string text;
+    keys.onRead = [&](int) { text += messageRowsOf(game.console.screen()) + '\x1e'; };
+    keys.type({keys::enter, keys::space, keys::space});
+    try {
+      command == Command::Save ? runSaveCommand(game) : runLoadCommand(game);
+    } catch (const ScriptExhausted&) {
+    }
+    text += '\x1f' + std::to_string(static_cast<int>(game.hero.money));
+    const bool written = write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 4);
+  }
+
+  Outcome save(const std::function<void()>& inChild = {}) { return run(Command::Save, inChild); }
+  Outcome load(const std::function<void()>& inChild = {}) { return run(Command::Load, inChild); }
+
+  std::string top_;
+  std::string dir_;
+  bool dropToPlayer_ = true;
+  bool killBeforeTheRename_ = false;
+};
+
+int moneyIn(const Bytes& file) {
+  if (file.size() != 42) return -1;
+  return decodeSaveRecord(std::span<const std::uint8_t, 42>(file.data(), 42)).money;
+}
+
+// A process that holds a flock() on a file until it is destroyed: another game
+// in the middle of its save.
+class Holder {
+ public:
+  explicit Holder(const std::string& file) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(release_), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      alarm(20);
+      const int fd = open(file.c_str(), O_RDONLY);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+      close(release_[1]);
+      char c = 1;
+      if (write(ready[1], &c, 1) != 1) _exit(1);
+      while (read(release_[0], &c, 1) != 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release_[0]);
+    char c = 0;
+    EXPECT_EQ(read(ready[0], &c, 1), 1) << "the holder could not lock " << file;
+    close(ready[0]);
+  }
+  ~Holder() {
+    close(release_[1]);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2]{};
+};
+
+TEST_F(RealSaveTest, ANewSaveIsFortyTwoBytesAndLoadsBack) {
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  const Outcome loaded = load();
+  EXPECT_EQ(loaded.messages, kLoaded);
+  EXPECT_EQ(loaded.money, kEarlierMoney);
+}
+
+TEST_F(RealSaveTest, AReadOnlySaveTakesTheErrorPathAndStillLoads) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0444);
+  EXPECT_EQ(save().messages, saveFailed(75));
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_mode & 07777, 0444u);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+  const Outcome loaded = load();
+  EXPECT_EQ(loaded.messages, kLoaded);
+  EXPECT_EQ(loaded.money, kEarlierMoney);
+}
+
+// The directory takes no new file, but the save itself may be written: the
+// record goes over it, which is cut to 42 bytes.
+TEST_F(RealSaveTest, AWritableSaveInADirectoryThatTakesNoNewFileIsSavedInPlace) {
+  for (std::size_t oldSize : {0, 42, 100}) {
+    SCOPED_TRACE(oldSize);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    put("ZARKOVEN.SAV", recordBytes(kEarlierMoney, oldSize), 0640);
+    const ino_t before = info("ZARKOVEN.SAV").st_ino;
+    ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+    EXPECT_EQ(save().messages, kSaved);
+    EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    EXPECT_EQ(info("ZARKOVEN.SAV").st_ino, before);
+    EXPECT_EQ(info("ZARKOVEN.SAV").st_mode & 07777, 0640u);
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+  }
+}
+
+TEST_F(RealSaveTest, ASaveInADirectoryOfSomeoneElseIsSavedInPlace) {
+  if (!kRoot) GTEST_SKIP() << "needs a second user";
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  ASSERT_EQ(chown(dir_.c_str(), 0, 0), 0);
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_uid, kNobody);
+}
+
+// Without read permission the directory cannot be flushed after the rename;
+// the new save is in place all the same.
+TEST_F(RealSaveTest, ADirectoryWithoutReadPermissionStillTakesTheSave) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  ASSERT_EQ(chmod(dir_.c_str(), 0300), 0);
+  EXPECT_EQ(save().messages, kSaved);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+}
+
+TEST_F(RealSaveTest, TheSaveKeepsItsModeOwnerAndGroup) {
+  for (mode_t mode : {0600, 0640, 0604, 0660}) {
+    SCOPED_TRACE(mode);
+    put("ZARKOVEN.SAV", recordBytes(kEarlierMoney, 100), mode);
+    const struct stat before = info("ZARKOVEN.SAV");
+    EXPECT_EQ(save([] { umask(022); }).messages, kSaved);
+    const struct stat after = info("ZARKOVEN.SAV");
+    EXPECT_NE(after.st_ino, before.st_ino) << "not written through a new file";
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    // A longer file was no save of the game; the new one loads.
+    EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    EXPECT_EQ(load().messages, kLoaded);
+  }
+}
+
+// Root may give the new file the player's owner and group, and does; the
+// leftovers of such saves are the player's too.
+TEST_F(RealSaveTest, ASaveByRootKeepsThePlayersOwnerAndGroup) {
+  if (!kRoot) GTEST_SKIP() << "needs root";
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0640);
+  // What an earlier save by root, killed, left: it too had the player's owner.
+  put("ZARKOVEN.SAV.Kill01", {1}, 0640);
+  const ino_t before = info("ZARKOVEN.SAV").st_ino;
+  dropToPlayer_ = false;
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+  EXPECT_NE(info("ZARKOVEN.SAV").st_ino, before);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_uid, kNobody);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_gid, kNobody);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_mode & 07777, 0640u);
+}
+
+TEST_F(RealSaveTest, AnOwnerThatCannotBeKeptIsKeptByWritingInPlace) {
+  if (!kRoot) GTEST_SKIP() << "needs a second user";
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0666);
+  ASSERT_EQ(chown(path("ZARKOVEN.SAV").c_str(), 0, 0), 0);
+  const ino_t before = info("ZARKOVEN.SAV").st_ino;
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_ino, before);
+  EXPECT_EQ(info("ZARKOVEN.SAV").st_uid, 0u);
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+}
+
+// The link stays, and the new file is made beside its target: here the
+// directory of the link takes no new file, the target's does.
+TEST_F(RealSaveTest, ASymbolicLinkIsFollowedAndStays) {
+  ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
+  own(path("real"));
+  put("real/target.sav", recordBytes(kEarlierMoney), 0640);
+  ASSERT_EQ(symlink("real/target.sav", path("ZARKOVEN.SAV").c_str()), 0);
+  own(path("ZARKOVEN.SAV"));
+  ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  const Outcome loaded = load();
+  EXPECT_EQ(loaded.messages, kLoaded);
+  EXPECT_EQ(loaded.money, kEarlierMoney);
+
+  const ino_t before = info("real/target.sav").st_ino;
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_TRUE(S_ISLNK(info("ZARKOVEN.SAV").st_mode));
+  EXPECT_NE(info("real/target.sav").st_ino, before);
+  EXPECT_EQ(info("real/target.sav").st_mode & 07777, 0640u);
+  EXPECT_EQ(moneyIn(content("real/target.sav")), kSavedMoney);
+  EXPECT_EQ(names("real"), std::vector<std::string>{"target.sav"});
+}
+
+TEST_F(RealSaveTest, AFifoOrADeviceIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(path("ZARKOVEN.SAV").c_str(), 0666), 0);
+  own(path("ZARKOVEN.SAV"));
+  for (Command command : {Command::Save, Command::Load}) {
+    const Outcome outcome = run(command);
+    EXPECT_TRUE(outcome.finished) << "blocked";
+    EXPECT_EQ(outcome.messages, command == Command::Save ? saveFailed(75) : loadFailed(75));
+  }
+  EXPECT_TRUE(S_ISFIFO(info("ZARKOVEN.SAV").st_mode));
+
+  ASSERT_EQ(unlink(path("ZARKOVEN.SAV").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", path("ZARKOVEN.SAV").c_str()), 0);
+  EXPECT_EQ(load().messages, loadFailed(75));
+  EXPECT_EQ(save().messages, saveFailed(75));
+}
+
+TEST_F(RealSaveTest, AFileSizeLimitFailsTheSaveWithCodeSixtyOne) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  const Outcome outcome = save([] {
+    rlimit limit{20, 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.messages, saveFailed(61));
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+}
+
+TEST_F(RealSaveTest, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  for (const char* name :
+       {"ZARKOVEN.SAV.Ab3dE9", "ZARKOVEN.SAV.zz0000", "ZARKOVEN.SAV.Held01", "ZARKOVEN.SAV.bak",
+        "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.ab-def", "OTHER.SAV.Ab3dE9"}) {
+    put(name, {1, 2, 3});
+  }
+  ASSERT_EQ(mkdir(path("ZARKOVEN.SAV.dir000").c_str(), 0755), 0);
+  own(path("ZARKOVEN.SAV.dir000"));
+  ASSERT_EQ(symlink("OTHER.SAV.Ab3dE9", path("ZARKOVEN.SAV.link00").c_str()), 0);
+  own(path("ZARKOVEN.SAV.link00"));
+  std::vector<std::string> staying = {
+      "OTHER.SAV.Ab3dE9",    "ZARKOVEN.SAV",     "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.Held01",
+      "ZARKOVEN.SAV.ab-def", "ZARKOVEN.SAV.bak", "ZARKOVEN.SAV.dir000",  "ZARKOVEN.SAV.link00"};
+  if (kRoot) {
+    put("ZARKOVEN.SAV.Root00", {4});
+    ASSERT_EQ(chown(path("ZARKOVEN.SAV.Root00").c_str(), 0, 0), 0);
+    staying.push_back("ZARKOVEN.SAV.Root00");
+    std::sort(staying.begin(), staying.end());
+  }
+  Holder live(path("ZARKOVEN.SAV.Held01"));
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(names(), staying);
+  EXPECT_EQ(content("ZARKOVEN.SAV.Held01"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+}
+
+TEST_F(RealSaveTest, TheFileOfAGameKilledInItsSaveIsRemovedByTheNextSave) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  killBeforeTheRename_ = true;
+  EXPECT_FALSE(save().finished);
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[1].rfind("ZARKOVEN.SAV.", 0), 0u);
+  EXPECT_EQ(moneyIn(content(left[1])), kSavedMoney);
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+
+  killBeforeTheRename_ = false;
+  EXPECT_EQ(save().messages, kSaved);
+  EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+}
+
+TEST_F(RealSaveTest, ASaveHeldByAnotherProgramIsCodeSeventy) {
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  Holder other(path("ZARKOVEN.SAV"));
+  EXPECT_EQ(save().messages, saveFailed(70));
+  EXPECT_EQ(load().messages, loadFailed(70));
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+}
+
+}  // namespace
+}  // namespace zarkoven::testing
