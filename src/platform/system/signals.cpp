@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,12 +15,31 @@ namespace zarkoven::signals {
 namespace {
 
 volatile std::sig_atomic_t received = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
+volatile std::sig_atomic_t continued = 0;
+// received holds this in place of a signal number when requestExit() asked.
+constexpr std::sig_atomic_t kExitRequest = -1;
+std::string exitMessage;
+int exitStatus = 1;
 std::function<void()>& cleanupFunction() {
   static std::function<void()> f;
   return f;
 }
 
 extern "C" void onTermination(int sig) { received = sig; }
+
+extern "C" void onTerminalSignal(int sig) {
+  if (sig == SIGWINCH) resized = 1;
+  if (sig == SIGTSTP) suspendAsked = 1;
+  if (sig == SIGCONT) continued = 1;
+}
+
+bool take(volatile std::sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
 
 // Filled only while `crashArmed` is 0, so a handler never sees them half written.
 volatile std::sig_atomic_t crashArmed = 0;
@@ -87,12 +107,65 @@ void setCrashRestore(const termios* settings, std::string_view bytes) {
 
 bool pending() { return received != 0; }
 
+void requestExit(std::string message, int status) {
+  exitMessage = std::move(message);
+  exitStatus = status;
+  received = kExitRequest;
+}
+
+void installTerminalHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = onTerminalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+    // A game started with Ctrl-Z ignored (under nohup, say) keeps it ignored.
+    struct sigaction before {};
+    sigaction(sig, nullptr, &before);
+    if (sig == SIGTSTP && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+bool takeResize() { return take(resized); }
+bool takeSuspend() { return take(suspendAsked); }
+bool takeContinue() { return take(continued); }
+bool eventPending() { return received || resized || suspendAsked || continued; }
+
+void addWatched(sigset_t& set) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
+}
+
+void stopProcess() {
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &unblock, &before);
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The resume is the caller's to handle, not a second one.
+  continued = 0;
+}
+
 void setCleanup(std::function<void()> cleanup) { cleanupFunction() = std::move(cleanup); }
 
 void honourPending() {
   const int sig = received;
   if (sig == 0) return;
   if (auto cleanup = std::exchange(cleanupFunction(), nullptr)) cleanup();
+  if (sig == kExitRequest) {
+    std::fprintf(stderr, "zarkoven: %s\n", exitMessage.c_str());
+    std::exit(exitStatus);
+  }
   if (sig == SIGINT) std::exit(0);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
