@@ -21,9 +21,6 @@ wait_for "│  SAIR    │"
 bytes 1b 5b 4d 20 21 21
 expect_menu_cursor "STATUS  │"
 screen | grep -qF "│► STATUS  │" || fail "a mouse report acted as a key"
-# Focus reports likewise.
-bytes 1b 5b 49 1b 5b 4f
-expect_menu_cursor "STATUS  │"
 
 # Ctrl-S would stop the terminal's output under flow control; here it is an
 # ignored key, and so is Ctrl-Q.
@@ -33,6 +30,20 @@ wait_for "│► LUTAR   │" 3
 keys C-q
 keys Down
 wait_for "│► SHOP    │" 3
+
+# Reports do not even answer a press-any-key wait: focus in and out, an SGR
+# mouse click, a cursor position, device attributes, an old mouse report.
+start "$BIN -nosound"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "P R E S S I O N E"
+bytes 1b 5b 49 1b 5b 4f
+bytes 1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d
+bytes 1b 5b 31 32 3b 34 30 52 1b 5b 3f 31 3b 32 63 1b 5b 4d 20 21 21
+sleep 0.3
+screen | grep -qF "P R E S S I O N E" || fail "a terminal report answered the any-key wait"
+bytes c3 b5
+wait_for "│  SAIR    │"
 
 # Escape then Down pressed during the entry sweep (which takes time only with
 # sound): both keys reach the main menu, which ignores Escape.

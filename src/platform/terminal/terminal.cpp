@@ -135,8 +135,7 @@ void Terminal::enterFullScreen() {
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();
-  signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr,
-                           display_->leave() + display_->clearInDefault());
+  signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, display_->leave());
   writeAll(display_->enter());
 }
 
