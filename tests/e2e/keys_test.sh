@@ -10,6 +10,12 @@ bytes 1b 1b 5b 42
 wait_for "EXIT=0"
 screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape+Down did not leave the banner"
 
+# Ctrl-S at the prompt is a key like any other, not a stop of the output.
+start "$BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys C-s
+wait_for "│  SAIR    │" 3
+
 # ã is a plain letter on a Brazilian keyboard: it answers the prompt.
 start "$BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla"

@@ -84,20 +84,23 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name) {
   int error = 0;
   if (setupterm(name, STDOUT_FILENO, &error) != 0) return std::nullopt;
-  TerminalCapabilities caps;
-  caps.cursorTo = capability("cup");
-  caps.enterFullScreen = capability("smcup");
-  caps.leaveFullScreen = capability("rmcup");
-  caps.hideCursor = capability("civis");
-  caps.showCursor = capability("cnorm");
-  caps.keypadOn = capability("smkx");
-  caps.keypadOff = capability("rmkx");
-  caps.reset = capability("sgr0");
-  caps.bold = capability("bold");
-  caps.reverse = capability("rev");
-  caps.clear = capability("clear");
-  caps.foreground = capability("setaf");
-  caps.background = capability("setab");
+  using Caps = TerminalCapabilities;
+  static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
+      {&Caps::cursorTo, "cup"},
+      {&Caps::enterFullScreen, "smcup"},
+      {&Caps::leaveFullScreen, "rmcup"},
+      {&Caps::hideCursor, "civis"},
+      {&Caps::showCursor, "cnorm"},
+      {&Caps::keypadOn, "smkx"},
+      {&Caps::keypadOff, "rmkx"},
+      {&Caps::reset, "sgr0"},
+      {&Caps::bold, "bold"},
+      {&Caps::reverse, "rev"},
+      {&Caps::clear, "clear"},
+      {&Caps::foreground, "setaf"},
+      {&Caps::background, "setab"}};
+  Caps caps;
+  for (const auto& [field, name] : kStrings) caps.*field = capability(name);
   caps.colours = std::max(0, tigetnum("colors"));
   caps.autoMargin = tigetflag("am") > 0;
   caps.wrapIsDeferred = tigetflag("xenl") > 0;
