@@ -1,13 +1,16 @@
 #include "platform/terminal/input_wait.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/system/signals.h"
 
@@ -44,6 +47,27 @@ TEST(TerminalInputWait, AResizeWakesTheWaitAtOnce) {
   EXPECT_EQ(waitForInput(-1, monotonicNow() + 5), Woke::Event);
   EXPECT_TRUE(signals::takeResize());
   EXPECT_EQ(waitForInput(-1, monotonicNow() + 0.01), Woke::Deadline);
+}
+
+// The audio library runs threads of its own, and a signal may be handled on
+// one of them: the wait still wakes.
+TEST(TerminalInputWait, ASignalHandledOnAnotherThreadWakesTheWait) {
+  signals::installTerminalHandlers();
+  signals::takeResize();
+  std::thread other([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pthread_kill(pthread_self(), SIGWINCH);
+  });
+  const double start = monotonicNow();
+  Woke woke = Woke::Deadline;
+  while (!signals::eventPending() && monotonicNow() < start + 5) {
+    woke = waitForInput(-1, start + 5);
+  }
+  const double waited = monotonicNow() - start;
+  other.join();
+  EXPECT_EQ(woke, Woke::Event);
+  EXPECT_LT(waited, 1.0);
+  EXPECT_TRUE(signals::takeResize());
 }
 
 TEST(TerminalInputWait, ReadableInputAndAPassedDeadlineAreToldApart) {

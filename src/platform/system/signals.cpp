@@ -1,10 +1,12 @@
 #include "platform/system/signals.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +29,32 @@ std::function<void()>& cleanupFunction() {
   return f;
 }
 
-extern "C" void onTermination(int sig) { received = sig; }
+// A signal may be delivered to any thread (the audio library has its own), so
+// besides its flag each handler writes a byte here, which the waits watch.
+int wakePipe[2] = {-1, -1};
+
+void openWakePipe() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = -1;
+}
+
+void wake() {
+  if (wakePipe[1] < 0) return;
+  const int saved = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = write(wakePipe[1], &byte, 1);
+  errno = saved;
+}
+
+extern "C" void onTermination(int sig) {
+  received = sig;
+  wake();
+}
 
 extern "C" void onTerminalSignal(int sig) {
   if (sig == SIGWINCH) resized = 1;
   if (sig == SIGTSTP) suspendAsked = 1;
   if (sig == SIGCONT) continued = 1;
+  wake();
 }
 
 bool take(volatile std::sig_atomic_t& flag) {
@@ -70,6 +92,7 @@ extern "C" void onCrash(int sig) {
 }  // namespace
 
 void installTerminationHandlers() {
+  openWakePipe();
   struct sigaction sa {};
   sa.sa_handler = onTermination;
   sigemptyset(&sa.sa_mask);
@@ -114,6 +137,7 @@ void requestExit(std::string message, int status) {
 }
 
 void installTerminalHandlers() {
+  openWakePipe();
   struct sigaction sa {};
   sa.sa_handler = onTerminalSignal;
   sigemptyset(&sa.sa_mask);
@@ -133,6 +157,14 @@ bool takeResize() { return take(resized); }
 bool takeSuspend() { return take(suspendAsked); }
 bool takeContinue() { return take(continued); }
 bool eventPending() { return received || resized || suspendAsked || continued; }
+
+int wakeDescriptor() { return wakePipe[0]; }
+
+void drainWakes() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 void addWatched(sigset_t& set) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);

@@ -34,6 +34,10 @@ bool takeSuspend();
 bool takeContinue();
 // Any of the flags above, or a termination, is waiting to be taken.
 bool eventPending();
+// Readable once a handler has run, whichever thread it ran on; drainWakes()
+// empties it before the flags are looked at.
+int wakeDescriptor();
+void drainWakes();
 // Stops the process as Ctrl-Z would have; returns once it is continued.
 void stopProcess();
 // The signals whose flags the waits look at: block them from the last look

@@ -42,6 +42,7 @@ double monotonicNow() {
 
 Woke waitForInput(int fd, double deadline) {
   BlockedSignals blocked;
+  signals::drainWakes();
   if (signals::eventPending()) return Woke::Event;
   timespec wait{};
   const bool timed = std::isfinite(deadline);
@@ -57,12 +58,15 @@ Woke waitForInput(int fd, double deadline) {
       wait.tv_nsec -= 1000000000L;
     }
   }
-  pollfd input{fd, POLLIN, 0};
-  const int result = ppoll(&input, fd >= 0 ? 1 : 0, timed ? &wait : nullptr, blocked.previous());
+  pollfd watched[2] = {{signals::wakeDescriptor(), POLLIN, 0}, {fd, POLLIN, 0}};
+  const int result = ppoll(watched, fd >= 0 ? 2 : 1, timed ? &wait : nullptr, blocked.previous());
+  const pollfd& input = watched[1];
   if (result < 0) {
     if (errno == EINTR) return Woke::Event;
   } else if (result == 0) {
     return monotonicNow() >= deadline ? Woke::Deadline : Woke::Event;
+  } else if (watched[0].revents) {
+    return Woke::Event;
   } else if (!(input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     return Woke::Input;
   }
