@@ -14,8 +14,8 @@
 
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
-#include "platform/system/system_clock.h"
 #include "platform/audio/wav_speaker.h"
+#include "platform/system/system_clock.h"
 
 namespace zarkoven {
 namespace {
