@@ -21,15 +21,21 @@ int main(int argc, char** argv) {
   // A file-size limit then fails the write with EFBIG instead of killing the game mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
 
-  if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
-    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
-    return 1;
+  // The usage text is ordinary lines: it goes to a pipe, a file or any terminal.
+  if (!commandLine.help) {
+    if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
+      std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+      return 1;
+    }
   }
 
+  signals::installTerminationHandlers();
+  signals::installCrashHandlers();
   SystemClock clock;
   Terminal terminal;
-  const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
+  clock.setFrontEndWait(&terminal);
   // Under -nosound the audio device is never opened at all.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
@@ -42,7 +48,6 @@ int main(int argc, char** argv) {
     speaker.reset();
     terminal.finish(TextScreen{});
   });
-  signals::installTerminationHandlers();
 
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);

@@ -183,3 +183,13 @@ fight() {
     esac
   done
 }
+
+# Sends raw bytes (hex pairs) in one write, as keys typed ahead arrive.
+bytes() { tmux -L "$SOCKET" send-keys -t game -H "$@"; }
+
+# Waits until the main-menu cursor is on an entry; a short settle first, so a
+# key that wrongly moved it has had time to show.
+expect_menu_cursor() {
+  sleep 0.3
+  wait_for "│► $1" 3
+}

@@ -1,155 +1,350 @@
-#include "platform/terminal/terminal.h"
-
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/display.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/keyboard.h"
 
 namespace zarkoven {
 namespace {
 
+using keys::extended;
 using terminal_text::asciiGlyph;
 using terminal_text::asciiText;
-using terminal_text::decodeEscape;
+using terminal_text::Decoded;
+using terminal_text::decodeKey;
 using terminal_text::unknownKey;
 
-std::string extendedKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+const std::string kReport = "(report)";
+const std::string kDown = "\x1b[B";
 
-const std::string kHome = extendedKey(0x47);
-const std::string kEnd = extendedKey(0x4F);
-const std::string kPageUp = extendedKey(0x49);
-const std::string kPageDown = extendedKey(0x51);
-const std::string kInsert = extendedKey(0x52);
-const std::string kDelete = extendedKey(0x53);
-const std::string kBackTab = extendedKey(0x0F);
-const std::string kCentre = extendedKey(0x4C);
+std::string functionKey(int n) {
+  return extended(n <= 10 ? scan::f1 + n - 1 : (n == 11 ? scan::f11 : scan::f12));
+}
 
-std::string functionKey(int n) { return extendedKey(n <= 10 ? 0x3B + n - 1 : 0x85 + n - 11); }
-
-struct EscapeCase {
-  std::string_view afterEsc;  // the bytes of the sequence that follow its ESC
-  bool thenPause;             // nothing more arrives in time after them
-  std::string key;
+struct SequenceCase {
+  std::string_view bytes;  // one key as the terminal sends it
+  std::string key;         // kReport: no key at all
 };
 
-// What the terminal hands over after one key's ESC: the key's own bytes, a
-// pause when the key ends on one, then the next key typed ahead (Down), which
-// the decoder must leave alone.
-class TypedAhead {
- public:
-  explicit TypedAhead(const EscapeCase& c) : bytes_(c.afterEsc), pauseAt_(c.thenPause) {}
-
-  int next() {
-    ++taken_;
-    if (offset_ < bytes_.size()) return static_cast<unsigned char>(bytes_[offset_++]);
-    if (pauseAt_) {
-      pauseAt_ = false;
-      return -1;
-    }
-    static constexpr std::string_view kNextKey = "\x1b[B";
-    const std::size_t i = offset_++ - bytes_.size();
-    return i < kNextKey.size() ? static_cast<unsigned char>(kNextKey[i]) : -1;
-  }
-  int taken() const { return taken_; }
-
- private:
-  std::string_view bytes_;
-  bool pauseAt_;
-  std::size_t offset_ = 0;
-  int taken_ = 0;
-};
-
-TEST(TerminalDecodeEscape, DecodesEachSequenceAndTakesExactlyItsBytes) {
-  const EscapeCase cases[] = {
-      {"", true, keys::escape},
-      {"[A", false, keys::up},
-      {"[B", false, keys::down},
-      {"[C", false, keys::right},
-      {"[D", false, keys::left},
-      {"OA", false, keys::up},
-      {"OB", false, keys::down},
-      {"OC", false, keys::right},
-      {"OD", false, keys::left},
+// Alone with nothing after it, and typed ahead of a Down, each sequence gives
+// its key from exactly its own bytes; while more may come, every shorter part
+// of it waits for the rest.
+TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
+  const SequenceCase cases[] = {
+      {"\x1b", keys::escape},
+      {"\x1b[A", keys::up},
+      {"\x1b[B", keys::down},
+      {"\x1b[C", keys::right},
+      {"\x1b[D", keys::left},
+      {"\x1bOA", keys::up},
+      {"\x1bOB", keys::down},
+      {"\x1bOC", keys::right},
+      {"\x1bOD", keys::left},
       // Modifiers are dropped: the game has no use for Ctrl-Up apart from Up.
-      {"[1;5A", false, keys::up},
-      {"[1;2B", false, keys::down},
-      {"[1;3C", false, keys::right},
-      {"[1;6D", false, keys::left},
-      {"[H", false, kHome},
-      {"[F", false, kEnd},
-      {"OH", false, kHome},
-      {"OF", false, kEnd},
-      {"[1~", false, kHome},
-      {"[4~", false, kEnd},
-      {"[7~", false, kHome},
-      {"[8~", false, kEnd},
-      {"[1;5H", false, kHome},
-      {"[5~", false, kPageUp},
-      {"[6~", false, kPageDown},
-      {"[2~", false, kInsert},
-      {"[3~", false, kDelete},
-      {"[3;5~", false, kDelete},
-      {"[E", false, kCentre},
-      {"[Z", false, kBackTab},
-      {"OP", false, functionKey(1)},
-      {"OQ", false, functionKey(2)},
-      {"OR", false, functionKey(3)},
-      {"OS", false, functionKey(4)},
-      {"[1;2P", false, functionKey(1)},
-      {"[[A", false, functionKey(1)},
-      {"[[E", false, functionKey(5)},
-      {"[11~", false, functionKey(1)},
-      {"[12~", false, functionKey(2)},
-      {"[13~", false, functionKey(3)},
-      {"[14~", false, functionKey(4)},
-      {"[15~", false, functionKey(5)},
-      {"[17~", false, functionKey(6)},
-      {"[18~", false, functionKey(7)},
-      {"[19~", false, functionKey(8)},
-      {"[20~", false, functionKey(9)},
-      {"[21~", false, functionKey(10)},
-      {"[23~", false, functionKey(11)},
-      {"[24~", false, functionKey(12)},
-      {"[15;2~", false, functionKey(5)},
-      {"[24;5~", false, functionKey(12)},
+      {"\x1b[1;5A", keys::up},
+      {"\x1b[1;2B", keys::down},
+      {"\x1b[1;3C", keys::right},
+      {"\x1b[1;6D", keys::left},
+      {"\x1b[H", extended(scan::home)},
+      {"\x1b[F", extended(scan::end)},
+      {"\x1bOH", extended(scan::home)},
+      {"\x1bOF", extended(scan::end)},
+      {"\x1b[1~", extended(scan::home)},
+      {"\x1b[4~", extended(scan::end)},
+      {"\x1b[7~", extended(scan::home)},
+      {"\x1b[8~", extended(scan::end)},
+      {"\x1b[5~", extended(scan::pageUp)},
+      {"\x1b[6~", extended(scan::pageDown)},
+      {"\x1b[2~", extended(scan::insert)},
+      {"\x1b[3;5~", extended(scan::del)},
+      {"\x1b[E", extended(scan::centre)},
+      {"\x1b[Z", extended(scan::backTab)},
+      {"\x1bOP", functionKey(1)},
+      {"\x1bOS", functionKey(4)},
+      {"\x1b[1;2P", functionKey(1)},
+      {"\x1b[1;2R", functionKey(3)},
+      {"\x1b[[A", functionKey(1)},
+      {"\x1b[[E", functionKey(5)},
+      {"\x1b[11~", functionKey(1)},
+      {"\x1b[15~", functionKey(5)},
+      {"\x1b[17~", functionKey(6)},
+      {"\x1b[21~", functionKey(10)},
+      {"\x1b[23~", functionKey(11)},
+      {"\x1b[24;5~", functionKey(12)},
       // The keypad in application mode.
-      {"OM", false, keys::enter},
-      {"Op", false, "0"},
-      {"Oy", false, "9"},
-      {"Ok", false, "+"},
-      {"Oo", false, "/"},
-      // Whole sequences the game has no key for.
-      {"[X", false, unknownKey},
-      {"[16~", false, unknownKey},
-      {"[99~", false, unknownKey},
-      {"[200~", false, unknownKey},
-      {"[4294967297~", false, unknownKey},  // too long for any key, and for an int
-      {"[<0;10;5M", false, unknownKey},
-      {"[?1;2c", false, unknownKey},
-      {"[[Z", false, unknownKey},
-      // Alt with a key, and sequences cut short by a pause.
-      {"x", false, unknownKey},
-      {"O", true, unknownKey},
-      {"[", true, unknownKey},
-      {"[1;5", true, unknownKey},
-      {"[[", true, unknownKey},
+      {"\x1bOM", keys::enter},
+      {"\x1bOp", "0"},
+      {"\x1bOy", "9"},
+      {"\x1bOk", "+"},
+      {"\x1bOo", "/"},
+      // Keys the game has no name for are still keys.
+      {"\x1b[X", unknownKey},
+      {"\x1b[16~", unknownKey},
+      {"\x1b[4294967297~", unknownKey},  // too long for any key, and for an int
+      {"\x1b[[Z", unknownKey},
+      {"\x1bx", unknownKey},         // Alt-x
+      {"\x1b\xc3\xa3", unknownKey},  // Alt-ã
+      // Characters.
+      {"a", "a"},
+      {"\r", keys::enter},
+      {"\n", keys::enter},
+      {" ", keys::space},
+      {"\x7f", "\b"},
+      {std::string_view("\0", 1), extended(scan::ctrlAt)},
+      {"\x13", "\x13"},                  // Ctrl-S
+      {"\x11", "\x11"},                  // Ctrl-Q
+      {"\xc3\xa7", "\x87"},              // ç
+      {"\xe2\x96\xba", "\x10"},          // ►
+      {"\xc3\xa3", unknownKey},          // ã: no code page character, still a key
+      {"\xc3\xb5", unknownKey},          // õ
+      {"\xe2\x82\xac", unknownKey},      // €
+      {"\xf0\x9f\x98\x80", unknownKey},  // an emoji
+      // Reports of the terminal.
+      {"\x1b[M !!", kReport},  // the old mouse report
+      {"\x1b[M\x23\x7f\x7f", kReport},
+      {"\x1b[<0;10;5M", kReport},
+      {"\x1b[<0;10;5m", kReport},
+      {"\x1b[32;10;5M", kReport},
+      {"\x1b[I", kReport},       // focus in
+      {"\x1b[O", kReport},       // focus out
+      {"\x1b[12;40R", kReport},  // cursor position
+      {"\x1b[?1;2c", kReport},   // device attributes
+      {"\x1b[>41;354;0c", kReport},
+      {"\x1b[0n", kReport},
+      {"\x1b[?2004;1$y", kReport},
+      {"\x1b[200~", kReport},
+      {"\x1b]11;rgb:0000/0000/0000\x07", kReport},
+      {"\x1b]11;rgb:0000/0000/0000\x1b\\", kReport},
+      {"\x1bP1$r0m\x1b\\", kReport},
+      {"\x1b_Gi=1;OK\x1b\\", kReport},
   };
-  for (const EscapeCase& c : cases) {
-    TypedAhead input(c);
-    const std::string key = decodeEscape([&input] { return input.next(); });
-    EXPECT_EQ(key, c.key) << "ESC " << c.afterEsc;
-    EXPECT_EQ(input.taken(), static_cast<int>(c.afterEsc.size()) + (c.thenPause ? 1 : 0))
-        << "ESC " << c.afterEsc;
+  for (const SequenceCase& c : cases) {
+    const std::string alone(c.bytes);
+    for (const std::string& input : {alone, alone + kDown}) {
+      const Decoded d = decodeKey(input, input != alone, true);
+      const auto kind = c.key == kReport ? Decoded::Kind::Report : Decoded::Kind::Key;
+      EXPECT_EQ(d.kind, kind) << testing::PrintToString(input);
+      if (kind == Decoded::Kind::Key) {
+        EXPECT_EQ(d.key, c.key) << testing::PrintToString(input);
+      }
+      EXPECT_EQ(d.length, alone.size()) << testing::PrintToString(input);
+    }
+    for (std::size_t part = 1; part < alone.size(); ++part) {
+      EXPECT_EQ(decodeKey(alone.substr(0, part), true, true).kind, Decoded::Kind::Incomplete)
+          << testing::PrintToString(alone.substr(0, part));
+    }
   }
 }
 
-TEST(TerminalDecodeEscape, UnknownKeyMatchesNoGameKey) {
+TEST(TerminalDecodeKey, OutsideUtf8EachHighByteIsAKeyOfItsOwn) {
+  for (const std::string_view input : {"\xe3", "\xc3\xa3"}) {
+    const Decoded d = decodeKey(input, true, false);
+    EXPECT_EQ(d.kind, Decoded::Kind::Key);
+    EXPECT_EQ(d.key, unknownKey);
+    EXPECT_EQ(d.length, 1u);
+  }
+}
+
+TEST(TerminalDecodeKey, UnknownKeyMatchesNoGameKey) {
   for (const std::string& key :
        {keys::up, keys::down, keys::left, keys::right, keys::enter, keys::escape, keys::space}) {
     EXPECT_NE(unknownKey, key);
   }
+}
+
+std::vector<std::string> takeAll(KeyBuffer& buffer, bool moreMayCome) {
+  std::vector<std::string> keys;
+  while (auto key = buffer.take(moreMayCome)) keys.push_back(*key);
+  return keys;
+}
+
+struct TypingCase {
+  std::vector<std::string_view> presses;  // each as the terminal sends it
+  std::vector<std::string> keys;
+};
+
+// Typed ahead, all the bytes arrive in one read; typed slowly, each press
+// arrives byte by byte and a pause follows it.
+TEST(TerminalKeyBuffer, TypedAheadDecodesAsTypedSlowly) {
+  const std::string esc = keys::escape;
+  const TypingCase cases[] = {
+      {{"\x1b", "\x1b[B"}, {esc, keys::down}},
+      {{"\x1b", " "}, {esc, keys::space}},
+      {{"\x1b", "\r"}, {esc, keys::enter}},
+      {{"\x1b", "\x1b"}, {esc, esc}},
+      {{"\x1b[B", "\x1b", "\x1b[B"}, {keys::down, esc, keys::down}},
+      {{"\x1b", "\x1bOB"}, {esc, keys::down}},
+      {{"\xc3\xa3", "\r"}, {unknownKey, keys::enter}},
+      {{"\x1b[M !!", "\x1b[B"}, {keys::down}},
+      {{"\x1b[I", "\x1b[O", "x"}, {"x"}},
+      {{"\x1b]11;rgb:0000/0000/0000\x07", "\x1b"}, {esc}},
+      {{"\x1b[<0;10;5M", "\x1b[<0;10;5m", "\r"}, {keys::enter}},
+      {{"\x13", "\x11"}, {"\x13", "\x11"}},
+  };
+  for (const TypingCase& c : cases) {
+    KeyBuffer ahead(true);
+    std::string all;
+    for (const std::string_view press : c.presses) all += press;
+    ahead.add(all);
+    std::vector<std::string> aheadKeys = takeAll(ahead, true);
+    for (std::string& key : takeAll(ahead, false)) aheadKeys.push_back(std::move(key));
+    EXPECT_EQ(aheadKeys, c.keys) << testing::PrintToString(all);
+
+    KeyBuffer slowly(true);
+    std::vector<std::string> slowKeys;
+    for (const std::string_view press : c.presses) {
+      for (const char byte : press) {
+        slowly.add(std::string_view(&byte, 1));
+        for (std::string& key : takeAll(slowly, true)) slowKeys.push_back(std::move(key));
+      }
+      for (std::string& key : takeAll(slowly, false)) slowKeys.push_back(std::move(key));
+    }
+    EXPECT_EQ(slowKeys, c.keys) << testing::PrintToString(all);
+  }
+}
+
+TEST(TerminalKeyBuffer, PeekLeavesTheKeyAndClearDropsEverything) {
+  KeyBuffer buffer(true);
+  buffer.add("a\x1b[");
+  ASSERT_NE(buffer.peek(true), nullptr);
+  EXPECT_EQ(*buffer.peek(true), "a");
+  EXPECT_EQ(buffer.take(true), "a");
+  EXPECT_EQ(buffer.peek(true), nullptr);
+  EXPECT_TRUE(buffer.holdsPart());
+  buffer.clear();
+  EXPECT_FALSE(buffer.holdsPart());
+  EXPECT_EQ(buffer.take(false), std::nullopt);
+}
+
+// An xterm-like terminal, written out so that no terminfo entry is needed.
+TerminalCapabilities xtermLike() {
+  TerminalCapabilities caps;
+  caps.enterFullScreen = "\x1b[?1049h";
+  caps.leaveFullScreen = "\x1b[?1049l";
+  caps.hideCursor = "\x1b[?25l";
+  caps.showCursor = "\x1b[?25h";
+  caps.reset = "\x1b[m";
+  caps.bold = "\x1b[1m";
+  caps.reverse = "\x1b[7m";
+  caps.clear = "\x1b[H\x1b[2J";
+  caps.cursorTo = "\x1b[%i%p1%d;%p2%dH";
+  caps.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  caps.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+  caps.colours = 256;
+  caps.autoMargin = true;
+  caps.wrapIsDeferred = true;
+  caps.clearsInColour = true;
+  return caps;
+}
+
+// The main menu's frame with its cursor at entry n.
+TextScreen menuWithCursorAt(int n) {
+  TextScreen screen;
+  screen.fill(Cell{' ', 15, 0});
+  for (int entry = 1; entry <= 7; ++entry) {
+    screen.at(2 * entry, 1) = Cell{179, 15, 0};
+    screen.at(2 * entry, 3) = Cell{'A', 15, 0};
+    screen.at(2 * entry, 12) = Cell{179, 15, 0};
+  }
+  screen.at(2 * n, 2) = Cell{16, 15, 0};
+  return screen;
+}
+
+class TerminalDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(TerminalDisplayTest, ACursorMoveSendsTwoCellsAndNoAttributes) {
+  TerminalDisplay display(xtermLike(), true);
+  display.setSize(80, 24);
+  const std::string first = display.update(menuWithCursorAt(1));
+  // Black behind everything, whatever the terminal's own background.
+  EXPECT_EQ(first.rfind("\x1b[m\x1b[37m\x1b[40m\x1b[H\x1b[2J", 0), 0u)
+      << testing::PrintToString(first);
+  const std::string move = display.update(menuWithCursorAt(2));
+  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba");
+  EXPECT_LE(move.size(), 20u);
+  EXPECT_EQ(display.update(menuWithCursorAt(2)), "");
+}
+
+TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
+  TerminalDisplay display(xtermLike(), true);
+  display.setSize(80, 24);
+  TextScreen screen;
+  display.update(screen);
+  screen.at(1, 1) = Cell{'A', 12, 0};
+  screen.at(1, 2) = Cell{'B', 12, 0};
+  screen.at(1, 3) = Cell{'C', 15, 1};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[91mAB\x1b[97m\x1b[44mC");
+
+  TerminalCapabilities eight = xtermLike();
+  eight.colours = 8;
+  TerminalDisplay dim(eight, true);
+  dim.setSize(80, 24);
+  dim.update(TextScreen{});
+  TextScreen bright;
+  bright.at(1, 1) = Cell{'A', 12, 0};
+  bright.at(1, 2) = Cell{'B', 4, 0};
+  EXPECT_EQ(dim.update(bright), "\x1b[1;1H\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
+}
+
+TEST_F(TerminalDisplayTest, ACursorThatCannotHideIsParkedInTheLastCell) {
+  TerminalCapabilities vt100 = xtermLike();
+  vt100.hideCursor.clear();
+  TerminalDisplay display(vt100, true);
+  display.setSize(80, 24);
+  display.update(menuWithCursorAt(1));
+  const std::string move = display.update(menuWithCursorAt(2));
+  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba\x1b[24;80H");
+}
+
+TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {
+  TerminalCapabilities caps = xtermLike();
+  caps.wrapIsDeferred = false;
+  TerminalDisplay display(caps, true);
+  display.setSize(80, 24);
+  TextScreen screen;
+  display.update(screen);
+  screen.at(24, 80) = Cell{'X', 7, 0};
+  screen.at(24, 79) = Cell{'Y', 7, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[24;79HY");
+}
+
+TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice) {
+  TerminalDisplay display(xtermLike(), true);
+  display.setSize(80, 24);
+  TextScreen screen(40);
+  display.update(screen);
+  screen.at(1, 1) = Cell{196, 7, 0};  // ─ goes on through the second column
+  screen.at(1, 2) = Cell{'A', 7, 0};
+  EXPECT_EQ(display.update(screen),
+            "\x1b[1;1H\xe2\x94\x80\xe2\x94\x80"
+            "A ");
+
+  display.setSize(60, 20);
+  EXPECT_TRUE(display.tooSmall());
+  const std::string notice = display.sizeNotice();
+  EXPECT_NE(notice.find("Tamanho atual: 60x20."), std::string::npos) << notice;
+}
+
+TEST_F(TerminalDisplayTest, OutsideUtf8TheGlyphsAreAscii) {
+  TerminalDisplay display(xtermLike(), false);
+  display.setSize(80, 24);
+  display.update(TextScreen{});
+  TextScreen screen;
+  screen.at(1, 1) = Cell{218, 7, 0};
+  screen.at(1, 2) = Cell{16, 7, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H+>");
 }
 
 TEST(TerminalAsciiGlyph, GivesTheLikenessOfTheGamesGlyphs) {

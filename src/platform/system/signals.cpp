@@ -1,11 +1,14 @@
 #include "platform/system/signals.h"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,12 +17,51 @@ namespace zarkoven::signals {
 namespace {
 
 volatile std::sig_atomic_t received = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
+volatile std::sig_atomic_t continued = 0;
+// received holds this in place of a signal number when requestExit() asked.
+constexpr std::sig_atomic_t kExitRequest = -1;
+std::string exitMessage;
+int exitStatus = 1;
 std::function<void()>& cleanupFunction() {
   static std::function<void()> f;
   return f;
 }
 
-extern "C" void onTermination(int sig) { received = sig; }
+// A signal may be delivered to any thread (the audio library has its own), so
+// besides its flag each handler writes a byte here, which the waits watch.
+int wakePipe[2] = {-1, -1};
+
+void openWakePipe() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = -1;
+}
+
+void wake() {
+  if (wakePipe[1] < 0) return;
+  const int saved = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = write(wakePipe[1], &byte, 1);
+  errno = saved;
+}
+
+extern "C" void onTermination(int sig) {
+  received = sig;
+  wake();
+}
+
+extern "C" void onTerminalSignal(int sig) {
+  if (sig == SIGWINCH) resized = 1;
+  if (sig == SIGTSTP) suspendAsked = 1;
+  if (sig == SIGCONT) continued = 1;
+  wake();
+}
+
+bool take(volatile std::sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
 
 // Filled only while `crashArmed` is 0, so a handler never sees them half written.
 volatile std::sig_atomic_t crashArmed = 0;
@@ -50,6 +92,7 @@ extern "C" void onCrash(int sig) {
 }  // namespace
 
 void installTerminationHandlers() {
+  openWakePipe();
   struct sigaction sa {};
   sa.sa_handler = onTermination;
   sigemptyset(&sa.sa_mask);
@@ -87,12 +130,74 @@ void setCrashRestore(const termios* settings, std::string_view bytes) {
 
 bool pending() { return received != 0; }
 
+void requestExit(std::string message, int status) {
+  exitMessage = std::move(message);
+  exitStatus = status;
+  received = kExitRequest;
+}
+
+void installTerminalHandlers() {
+  openWakePipe();
+  struct sigaction sa {};
+  sa.sa_handler = onTerminalSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
+    // A game started with Ctrl-Z ignored (under nohup, say) keeps it ignored.
+    struct sigaction before {};
+    sigaction(sig, nullptr, &before);
+    if (sig == SIGTSTP && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+bool takeResize() { return take(resized); }
+bool takeSuspend() { return take(suspendAsked); }
+bool takeContinue() { return take(continued); }
+bool eventPending() { return received || resized || suspendAsked || continued; }
+
+int wakeDescriptor() { return wakePipe[0]; }
+
+void drainWakes() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+void addWatched(sigset_t& set) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
+}
+
+void stopProcess() {
+  struct sigaction ours {};
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigset_t before;
+  sigprocmask(SIG_UNBLOCK, &unblock, &before);
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  // The resume is the caller's to handle, not a second one.
+  continued = 0;
+}
+
 void setCleanup(std::function<void()> cleanup) { cleanupFunction() = std::move(cleanup); }
 
 void honourPending() {
   const int sig = received;
   if (sig == 0) return;
   if (auto cleanup = std::exchange(cleanupFunction(), nullptr)) cleanup();
+  if (sig == kExitRequest) {
+    std::fprintf(stderr, "zarkoven: %s\n", exitMessage.c_str());
+    std::exit(exitStatus);
+  }
   if (sig == SIGINT) std::exit(0);
   std::signal(sig, SIG_DFL);
   std::raise(sig);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
+#include <string>
 #include <string_view>
 
 struct termios;
@@ -18,6 +20,29 @@ void setCleanup(std::function<void()> cleanup);
 // When a termination signal has arrived: run the cleanup, then end the program
 // (Ctrl-C like the quit command, with status 0; the others by the signal).
 void honourPending();
+// Ends the program at the next wait as a termination signal would, with the
+// message on standard error and the status; for faults found where the
+// program cannot simply stop (in the middle of drawing a frame).
+void requestExit(std::string message, int status);
+
+// SIGWINCH, SIGTSTP and SIGCONT only set a flag too (and interrupt the wait);
+// the terminal takes each flag in its waits and resizes, leaves the screen
+// before stopping, or repaints after a resume.
+void installTerminalHandlers();
+bool takeResize();
+bool takeSuspend();
+bool takeContinue();
+// Any of the flags above, or a termination, is waiting to be taken.
+bool eventPending();
+// Readable once a handler has run, whichever thread it ran on; drainWakes()
+// empties it before the flags are looked at.
+int wakeDescriptor();
+void drainWakes();
+// Stops the process as Ctrl-Z would have; returns once it is continued.
+void stopProcess();
+// The signals whose flags the waits look at: block them from the last look
+// until the wait that unblocks them, so that none slips in between.
+void addWatched(sigset_t& set);
 
 // A crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) cannot run the
 // cleanup, so its handler only puts the terminal back from what was prepared

@@ -1,0 +1,308 @@
+#include "platform/terminal/display.h"
+
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal/ascii_glyphs.h"
+// term.h names every terminfo capability as a macro; these would rewrite
+// ordinary names such as TextScreen::columns().
+#undef columns
+#undef lines
+#undef bell
+
+namespace zarkoven {
+namespace {
+
+// A terminfo string without its padding ("$<5>"), which is for the library's
+// output routines and would show as text when written directly.
+std::string withoutPadding(const char* value) {
+  if (!value || value == reinterpret_cast<const char*>(-1)) return {};
+  std::string out;
+  for (const char* p = value; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      if (const char* end = std::strchr(p, '>')) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
+
+std::string format(const std::string& capability, int a, int b = 0) {
+  if (capability.empty()) return {};
+  return withoutPadding(tiparm(capability.c_str(), a, b));
+}
+
+// The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
+constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Line glyphs with an arm to the right, by the line that arm is made of.
+constexpr std::u32string_view kRightArmSingle = U"─┌└├┬┴┼╓╙╟╥╨╫";
+constexpr std::u32string_view kRightArmDouble = U"═╔╚╠╦╩╬╒╘╞╤╧╪";
+constexpr std::u32string_view kShades = U"█▀▄░▒▓";
+
+bool isIn(std::u32string_view set, char32_t ch) { return set.find(ch) != set.npos; }
+
+// Breaks a notice into lines of at most `width` characters at the spaces.
+std::vector<std::string> wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    while (static_cast<int>(line.size()) > width) {
+      lines.push_back(line.substr(0, width));
+      line.erase(0, width);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name) {
+  int error = 0;
+  if (setupterm(name, STDOUT_FILENO, &error) != 0) return std::nullopt;
+  using Caps = TerminalCapabilities;
+  static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
+      {&Caps::cursorTo, "cup"},
+      {&Caps::enterFullScreen, "smcup"},
+      {&Caps::leaveFullScreen, "rmcup"},
+      {&Caps::hideCursor, "civis"},
+      {&Caps::showCursor, "cnorm"},
+      {&Caps::keypadOn, "smkx"},
+      {&Caps::keypadOff, "rmkx"},
+      {&Caps::reset, "sgr0"},
+      {&Caps::bold, "bold"},
+      {&Caps::reverse, "rev"},
+      {&Caps::clear, "clear"},
+      {&Caps::foreground, "setaf"},
+      {&Caps::background, "setab"}};
+  Caps caps;
+  for (const auto& [field, name] : kStrings) caps.*field = capability(name);
+  caps.colours = std::max(0, tigetnum("colors"));
+  caps.autoMargin = tigetflag("am") > 0;
+  caps.wrapIsDeferred = tigetflag("xenl") > 0;
+  caps.clearsInColour = tigetflag("bce") > 0;
+  del_curterm(cur_term);
+  if (caps.cursorTo.empty()) return std::nullopt;
+  if (caps.foreground.empty() || caps.background.empty()) caps.colours = 0;
+  return caps;
+}
+
+std::string TerminalCapabilities::moveTo(int row, int column) const {
+  return format(cursorTo, row, column);
+}
+std::string TerminalCapabilities::setForeground(int colour) const {
+  return format(foreground, colour);
+}
+std::string TerminalCapabilities::setBackground(int colour) const {
+  return format(background, colour);
+}
+
+TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
+    : caps_(std::move(capabilities)) {
+  // A glyph the terminal would draw wider or narrower than one column would
+  // shift the rest of its row, so those get their ASCII likeness too.
+  const auto shown = [utf8](char32_t ch) {
+    std::string out;
+    if (utf8 && wcwidth(static_cast<wchar_t>(ch)) == 1) {
+      appendUtf8(out, ch);
+    } else {
+      out += terminal_text::asciiGlyph(ch);
+    }
+    return out;
+  };
+  for (int code = 0; code < 256; ++code) {
+    const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
+    glyphs80_[code] = shown(ch);
+    // In 40 columns every cell is two terminal columns wide; lines and blocks
+    // go on through the second one so that frames and bars stay unbroken.
+    char32_t left = ch;
+    char32_t right = U' ';
+    if (isIn(kShades, ch)) {
+      right = ch;
+    } else if (ch == U'▌') {
+      left = U'█';
+    } else if (ch == U'▐') {
+      left = U' ';
+      right = U'█';
+    } else if (isIn(kRightArmSingle, ch)) {
+      right = U'─';
+    } else if (isIn(kRightArmDouble, ch)) {
+      right = U'═';
+    }
+    glyphs40_[code] = {shown(left), shown(right)};
+  }
+}
+
+void TerminalDisplay::setSize(int columns, int rows) {
+  if (columns == columns_ && rows == rows_) return;
+  columns_ = columns;
+  rows_ = rows;
+  forget();
+}
+
+std::string TerminalDisplay::enter() const {
+  return caps_.enterFullScreen + caps_.hideCursor + caps_.keypadOn;
+}
+
+std::string TerminalDisplay::leave() const {
+  std::string out = caps_.reset + caps_.showCursor + caps_.keypadOff;
+  out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
+  return out;
+}
+
+void TerminalDisplay::forget() {
+  shownValid_ = false;
+  pen_.reset();
+  cursor_.reset();
+}
+
+TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
+  const int fg = cell.fg & 15;
+  const int bg = cell.bg & 7;
+  const bool bright = fg >= 8;
+  if (caps_.colours >= 16) return {kDosToAnsi[fg & 7] + (bright ? 8 : 0), kDosToAnsi[bg]};
+  if (caps_.colours >= 8) return {kDosToAnsi[fg & 7], kDosToAnsi[bg], bright};
+  return {-1, -1, bright, bg != 0};
+}
+
+// A blank shows only its background, so it may keep whatever foreground and
+// boldness the terminal has set.
+void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
+  if (pen_) {
+    if (*pen_ == pen) return;
+    if (blank && pen_->bg == pen.bg && pen_->reverse == pen.reverse) return;
+  }
+  Pen now;
+  if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) {
+    out += caps_.reset;
+  } else {
+    now = *pen_;
+  }
+  if (pen.bold && !now.bold) out += caps_.bold;
+  if (pen.reverse && !now.reverse) out += caps_.reverse;
+  if (pen.fg >= 0 && pen.fg != now.fg) out += caps_.setForeground(pen.fg);
+  if (pen.bg >= 0 && pen.bg != now.bg) out += caps_.setBackground(pen.bg);
+  pen_ = pen;
+}
+
+void TerminalDisplay::moveTo(std::string& out, int row, int column) {
+  if (cursor_ && *cursor_ == std::pair{row, column}) return;
+  out += caps_.moveTo(row, column);
+  cursor_ = {row, column};
+}
+
+void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
+                          const std::string& glyph) {
+  if (row >= rows_ || column >= columns_) return;
+  // Writing the very last cell would scroll a terminal that wraps at once.
+  const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
+  if (lastCell && caps_.autoMargin && !caps_.wrapIsDeferred) return;
+  moveTo(out, row, column);
+  usePen(out, pen, glyph == " ");
+  out += glyph;
+  // At the right margin the cursor waits to wrap, somewhere no move can assume.
+  if (column == columns_ - 1) {
+    cursor_.reset();
+  } else {
+    cursor_ = {row, column + 1};
+  }
+}
+
+// Clears the terminal to black, the grid's background, outside the grid too.
+void TerminalDisplay::clearInBlack(std::string& out) {
+  const Pen black = penFor(Cell{' ', 7, 0});
+  usePen(out, black, true);
+  out += caps_.clear;
+  cursor_.reset();
+  if (caps_.clearsInColour) return;
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) put(out, row, column, black, " ");
+  }
+}
+
+void TerminalDisplay::parkCursor(std::string& out) {
+  // A cursor that cannot be hidden waits where it sits beside no text.
+  if (caps_.hideCursor.empty()) moveTo(out, rows_ - 1, columns_ - 1);
+}
+
+std::string TerminalDisplay::update(const TextScreen& screen) {
+  std::string out;
+  const bool everything = !shownValid_ || shown_.columns() != screen.columns();
+  if (everything) clearInBlack(out);
+  const bool doubled = screen.columns() == 40;
+  const int rows = std::min(TextScreen::kRows, rows_);
+  // The clear has just made every cell a black blank.
+  const Pen black = penFor(Cell{' ', 7, 0});
+  const auto showsBlack = [&black](const Pen& pen) {
+    return pen.bg == black.bg && pen.reverse == black.reverse;
+  };
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= screen.columns(); ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (!everything && shown_.at(r, c) == cell) continue;
+      const Pen pen = penFor(cell);
+      if (doubled) {
+        const auto& glyph = glyphs40_[cell.code];
+        if (everything && glyph[0] == " " && glyph[1] == " " && showsBlack(pen)) continue;
+        put(out, r - 1, 2 * (c - 1), pen, glyph[0]);
+        put(out, r - 1, 2 * (c - 1) + 1, pen, glyph[1]);
+      } else {
+        const std::string& glyph = glyphs80_[cell.code];
+        if (everything && glyph == " " && showsBlack(pen)) continue;
+        put(out, r - 1, c - 1, pen, glyph);
+      }
+    }
+  }
+  shown_ = screen;
+  shownValid_ = true;
+  parkCursor(out);
+  return out;
+}
+
+std::string TerminalDisplay::sizeNotice() {
+  std::string out;
+  clearInBlack(out);
+  const int width = std::max(columns_, 1);
+  std::vector<std::string> notice;
+  for (const std::string& text :
+       {"Aumente a janela do terminal para pelo menos " + std::to_string(kMinColumns) + "x" +
+            std::to_string(kMinRows) + ".",
+        "Tamanho atual: " + std::to_string(columns_) + "x" + std::to_string(rows_) + "."}) {
+    for (std::string& line : wrap(text, width)) notice.push_back(std::move(line));
+  }
+  const Pen pen = penFor(Cell{' ', 7, 0});
+  for (int row = 0; row < rows_ && row < static_cast<int>(notice.size()); ++row) {
+    for (int column = 0; column < static_cast<int>(notice[row].size()); ++column) {
+      put(out, row, column, pen, std::string(1, notice[row][column]));
+    }
+  }
+  shownValid_ = false;
+  parkCursor(out);
+  return out;
+}
+
+}  // namespace zarkoven

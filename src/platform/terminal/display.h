@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/text_screen.h"
+
+namespace zarkoven {
+
+// What the terminal description says about the terminal, as the display needs
+// it: the strings that set modes (padding removed, since they are written
+// directly) and the ones that take numbers, formatted on demand.
+struct TerminalCapabilities {
+  // The terminal named (or TERM when null) from the terminfo database; none
+  // when it is unknown or cannot position the cursor.
+  static std::optional<TerminalCapabilities> load(const char* name = nullptr);
+
+  std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
+  std::string hideCursor, showCursor;            // civis, cnorm
+  std::string keypadOn, keypadOff;               // smkx, rmkx
+  std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
+  std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
+  int colours = 0;
+  bool autoMargin = false;      // am: writing the last column wraps
+  bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
+  bool clearsInColour = false;  // bce: clear fills with the background colour
+
+  std::string moveTo(int row, int column) const;
+  std::string setForeground(int colour) const;
+  std::string setBackground(int colour) const;
+};
+
+// The game's grid as bytes for the terminal. It remembers what the terminal
+// shows, where its cursor is and which attributes are set, so that a frame
+// sends only the cells that changed, moves only where it must and sets
+// attributes only when they change. Everything is black behind the grid, as on
+// the console the game was made for.
+class TerminalDisplay {
+ public:
+  static constexpr int kMinColumns = 80;
+  static constexpr int kMinRows = 23;
+
+  TerminalDisplay(TerminalCapabilities capabilities, bool utf8);
+
+  void setSize(int columns, int rows);
+  bool tooSmall() const { return columns_ < kMinColumns || rows_ < kMinRows; }
+
+  // The bytes that enter and leave full-screen mode; forget() what was shown
+  // when entering again.
+  std::string enter() const;
+  std::string leave() const;
+  // Clears the ordinary screen in the terminal's own colours.
+  std::string clearInDefault() const { return caps_.reset + caps_.clear; }
+
+  // The bytes that bring the terminal from what it shows to `screen`: the
+  // changed cells, or everything when the terminal's contents are unknown.
+  std::string update(const TextScreen& screen);
+  // Forgets what the terminal shows, so the next update paints everything.
+  void forget();
+  // The notice in place of the grid when the terminal is too small.
+  std::string sizeNotice();
+
+ private:
+  // The attributes a cell is written with, in the terminal's own numbers
+  // (-1: the terminal's default colour).
+  struct Pen {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool reverse = false;
+    friend bool operator==(const Pen&, const Pen&) = default;
+  };
+
+  Pen penFor(const Cell& cell) const;
+  void usePen(std::string& out, const Pen& pen, bool blank);
+  void moveTo(std::string& out, int row, int column);
+  void put(std::string& out, int row, int column, const Pen& pen, const std::string& glyph);
+  void clearInBlack(std::string& out);
+  void parkCursor(std::string& out);
+
+  TerminalCapabilities caps_;
+  std::array<std::string, 256> glyphs80_;
+  std::array<std::array<std::string, 2>, 256> glyphs40_;
+  int columns_ = kMinColumns;
+  int rows_ = TextScreen::kRows;
+  TextScreen shown_;
+  bool shownValid_ = false;
+  std::optional<Pen> pen_;
+  std::optional<std::pair<int, int>> cursor_;  // 0-based row and column
+};
+
+}  // namespace zarkoven

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Keys as a player types them: Escape typed ahead, keys without a code page
+# character, terminal reports, flow-control keys.
+source "$(dirname "$0")/lib.sh"
+
+# Escape and Down arriving together at the prompt: Escape ends the program.
+start "$BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+bytes 1b 1b 5b 42
+wait_for "EXIT=0"
+screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape+Down did not leave the banner"
+
+# Ctrl-S at the prompt is a key like any other, not a stop of the output.
+start "$BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys C-s
+wait_for "│  SAIR    │" 3
+
+# ã is a plain letter on a Brazilian keyboard: it answers the prompt.
+start "$BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+bytes c3 a3
+wait_for "│  SAIR    │"
+
+# An old-style mouse report is no key: the cursor stays on STATUS and no
+# screen opens.
+bytes 1b 5b 4d 20 21 21
+expect_menu_cursor "STATUS  │"
+screen | grep -qF "│► STATUS  │" || fail "a mouse report acted as a key"
+
+# Ctrl-S would stop the terminal's output under flow control; here it is an
+# ignored key, and so is Ctrl-Q.
+keys C-s
+keys Down
+wait_for "│► LUTAR   │" 3
+keys C-q
+keys Down
+wait_for "│► SHOP    │" 3
+
+# Reports do not even answer a press-any-key wait: focus in and out, an SGR
+# mouse click, a cursor position, device attributes, an old mouse report.
+start "$BIN -nosound"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "P R E S S I O N E"
+bytes 1b 5b 49 1b 5b 4f
+bytes 1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d
+bytes 1b 5b 31 32 3b 34 30 52 1b 5b 3f 31 3b 32 63 1b 5b 4d 20 21 21
+sleep 0.3
+screen | grep -qF "P R E S S I O N E" || fail "a terminal report answered the any-key wait"
+bytes c3 b5
+wait_for "│  SAIR    │"
+
+# Escape then Down pressed during the entry sweep (which takes time only with
+# sound): both keys reach the main menu, which ignores Escape.
+start "ZARKOVEN_AUDIO=wav:/dev/null $BIN -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+sleep 0.5
+screen | grep -qF "│  SAIR    │" && fail "the sweep took no time; the test needs it to"
+keys Escape
+keys Down
+wait_for "│  SAIR    │" 10
+expect_menu_cursor "LUTAR   │"
+echo "ok"
