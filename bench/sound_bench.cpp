@@ -8,10 +8,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/flow.h"
 #include "bench.h"
 #include "console/console.h"
 #include "console/music.h"
-#include "app/flow.h"
 #include "platform/audio/speakers.h"
 #include "platform/system/system_random.h"
 #include "pty_session.h"
@@ -147,10 +147,6 @@ struct ExpectedTurn {
   double seconds = 0;      // ATAQUE key read to the next command menu's read
   double toneSeconds = 0;  // the tones played in it
   double soundSpan = 0;    // first tone's start to the last tone's end
-  // The waits between two tones short enough for the real speaker to join the
-  // second tone to the first, so that they pass without a pause.
-  double joinedWaits = 0;
-  int joins = 0;
   int tones = 0;
   float initiative = 0;
 };
@@ -181,13 +177,6 @@ ExpectedTurn replayTurn() {
     turn.tones += static_cast<int>(sounds[i].tones.size());
   }
   turn.soundSpan = sounds.back().startedAt + sounds.back().seconds() - sounds[firstSound].startedAt;
-  for (std::size_t i = firstSound + 1; i < sounds.size(); ++i) {
-    const double gap = sounds[i].startedAt - (sounds[i - 1].startedAt + sounds[i - 1].seconds());
-    if (gap > 1e-9 && gap <= PacedSpeaker::kJoinTolerance) {
-      turn.joinedWaits += gap;
-      ++turn.joins;
-    }
-  }
   turn.initiative = game.battle.initiative;
   return turn;
 }
@@ -227,26 +216,18 @@ std::vector<Figure> attackTurn(const std::string& binary) {
   const double wavSpan = static_cast<double>(samples.size() - silent) / after.sampleRate;
 
   const char* order = expected.initiative <= 50 ? "hero first" : "monster first";
-  const double joinedTurn = expected.seconds - expected.joinedWaits;
-  const double joinedSpan = expected.soundSpan - expected.joinedWaits;
-  const std::string why = printed(
+  const std::string why =
       "exact = the same turn replayed headless with the same seed: its tones plus its waits "
-      "(sleepOrKey, empty counts). %d of those waits, %.1f ms in all, fall between two tones "
-      "less than %.0f ms apart, which the real speaker plays back to back, so the turn is "
-      "expected to run that much shorter.",
-      expected.joins, 1000 * expected.joinedWaits, 1000 * PacedSpeaker::kJoinTolerance);
+      "(sleepOrKey, empty counts).";
   return {
       {printed("One ATAQUE turn on screen (seed %u, %s, both attack)", kAttackSeed, order),
-       printed("%.3f s key to next command menu: %s; %s with the joins", measured,
-               comparison(measured, expected.seconds).c_str(),
-               comparison(measured, joinedTurn).c_str()),
+       printed("%.3f s key to next command menu: %s", measured,
+               comparison(measured, expected.seconds).c_str()),
        printed("exact %.3f s = %d tones %.3f s + waits %.3f s", expected.seconds, expected.tones,
                expected.toneSeconds, expected.seconds - expected.toneSeconds),
        why},
       {"Same turn in the WAV, first tone to last",
-       printed("%.3f s: %s; %s with the joins", wavSpan,
-               comparison(wavSpan, expected.soundSpan).c_str(),
-               comparison(wavSpan, joinedSpan).c_str()),
+       printed("%.3f s: %s", wavSpan, comparison(wavSpan, expected.soundSpan).c_str()),
        printed("exact %.3f s", expected.soundSpan), ""},
   };
 }

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   SystemClock clock;
   Terminal terminal;
   const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
-  // Under -nosound the audio device is never opened at all.
+  // Under -nosound the audio device is never opened at all; otherwise it is
+  // opened by the first tone.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
 
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);
+  const std::string soundProblem = recordingProblem(*speaker);
   speaker.reset();
   terminal.finish(game.console.screen());
+  if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
   return status;
 }
