@@ -247,16 +247,8 @@ ExpectedTurn replayTurn(const std::vector<std::string>& args) {
   return turn;
 }
 
-struct MeasuredTurn {
-  double onScreen = 0;
-  double inWav = 0;
-};
-
-MeasuredTurn measureTurn(const std::string& binary) {
-  TempDir dir;
-  PtySession::Options options = recordingGame(binary, dir, {"-nointro"});
-  options.environment.push_back({"ZARKOVEN_SEED", std::to_string(kAttackSeed)});
-  PtySession game(options);
+// From the start prompt through the main menu's LUTAR to the battle's commands.
+void toCommandMenu(PtySession& game) {
   game.waitFor(kPrompt);
   game.readUntilQuiet(kQuiet);
   game.send("\r");
@@ -267,13 +259,32 @@ MeasuredTurn measureTurn(const std::string& binary) {
   game.send("\r");
   game.waitFor("FUGA");
   game.readUntilQuiet(kQuiet);
-  const WavInfo before = readWav(wavPath(dir));
+}
 
+// ATAQUE, from the key to the last byte of the command menu that follows.
+double timeTurn(PtySession& game) {
   const TimePoint pressed = game.send("\r");
   TimePoint shown = game.waitFor("FUGA", 30);
   const PtySession::Burst rest = game.readUntilQuiet(kQuiet);
   if (rest.bytes > 0) shown = rest.lastByte;
   const double measured = secondsBetween(pressed, shown);
+  return measured;
+}
+
+struct MeasuredTurn {
+  double onScreen = 0;
+  double inWav = 0;
+};
+
+MeasuredTurn measureTurn(const std::string& binary) {
+  TempDir dir;
+  PtySession::Options options = recordingGame(binary, dir, {"-nointro"});
+  options.environment.push_back({"ZARKOVEN_SEED", std::to_string(kAttackSeed)});
+  PtySession game(options);
+  toCommandMenu(game);
+  const WavInfo before = readWav(wavPath(dir));
+
+  const double measured = timeTurn(game);
   const WavInfo after = readWav(wavPath(dir));
   game.terminate();
 
@@ -346,21 +357,8 @@ Figure quietTurn(const std::string& binary) {
   options.environment.push_back({"ZARKOVEN_SEED", std::to_string(kAttackSeed)});
   options.environment.push_back({"TZ", zoneForTimeOfDay(kStartsAt)});
   PtySession game(options);
-  game.waitFor(kPrompt);
-  game.readUntilQuiet(kQuiet);
-  game.send("\r");
-  game.waitFor("SAIR");
-  game.readUntilQuiet(kQuiet);
-  game.send(kDown);
-  game.readUntilQuiet(kQuiet);
-  game.send("\r");
-  game.waitFor("FUGA");
-  game.readUntilQuiet(kQuiet);
-  const TimePoint pressed = game.send("\r");
-  TimePoint shown = game.waitFor("FUGA", 30);
-  const PtySession::Burst rest = game.readUntilQuiet(kQuiet);
-  if (rest.bytes > 0) shown = rest.lastByte;
-  const double measured = secondsBetween(pressed, shown);
+  toCommandMenu(game);
+  const double measured = timeTurn(game);
   game.terminate();
   return {printed("Quiet ATAQUE turn at 20:00 (-nosound, seed %u)", kAttackSeed),
           printed("%.4f s key to next command menu: %s", measured,

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
 
 namespace zarkoven {
@@ -66,16 +67,6 @@ TEST(SystemClock, IgnoresNegativeAndPastWaits) {
   clock.sleepUntil(-1e300);
   SUCCEED();  // each returned instead of blocking
 }
-
-// Steady time that moves only when the timeline waits or the test says so.
-class FakeTime : public MonotonicTime {
- public:
-  double monotonicSeconds() override { return now; }
-  void sleepUntil(double deadline) override {
-    if (deadline > now) now = deadline;
-  }
-  double now = 5000;
-};
 
 TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
   struct Step {

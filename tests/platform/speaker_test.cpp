@@ -19,6 +19,7 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
+#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
 
 namespace zarkoven {
@@ -27,16 +28,6 @@ namespace {
 constexpr double kTick = 1 / 18.2;
 constexpr int kRate = WavSpeaker::kSampleRate;
 constexpr int kAmplitude = 6553;  // 0.2 of full scale
-
-// Steady time that moves only when the speaker waits or the test says so.
-class FakeTime : public MonotonicTime {
- public:
-  double monotonicSeconds() override { return now; }
-  void sleepUntil(double deadline) override {
-    if (deadline > now) now = deadline;
-  }
-  double now = 5000;
-};
 
 std::int64_t samplesFor(double seconds) { return std::llround(seconds * kRate); }
 
