@@ -27,9 +27,10 @@ TEST(SystemClock, StartsAtTheLocalTimeOfDay) {
   const double now = clock.now();
   const double after = localTimeOfDay();
   // The whole-second readings around it bracket the clock, unless midnight
-  // passed in between.
+  // passed in between. time() and the precise clock the game reads have been
+  // seen to disagree by a hair at a second's turn, under a parallel test run.
   if (after < before) GTEST_SKIP() << "midnight passed during the test";
-  EXPECT_GE(now, before);
+  EXPECT_GE(now, before - 0.001);
   EXPECT_LT(now, after + 1);
 }
 
