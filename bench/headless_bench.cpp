@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "bench.h"
 #include "app/flow.h"
+#include "bench.h"
 #include "support/rig.h"
 
 namespace zarkoven::bench {

@@ -4,12 +4,15 @@
 // Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [headless]
 
 #include <sched.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -41,6 +44,21 @@ long cpuCount() {
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
   return CPU_COUNT(&set);
+}
+
+// The processor's name and the kernel, for the table's heading.
+std::string machine() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string model = "unknown processor";
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0 && line.find(':') != std::string::npos) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  utsname system{};
+  if (uname(&system) == 0) model += std::string(", ") + system.sysname + " " + system.release;
+  return model;
 }
 
 void printTable(const std::vector<zarkoven::bench::Figure>& figures) {
@@ -85,11 +103,12 @@ int main(int argc, char** argv) {
     figures.insert(figures.end(), more.begin(), more.end());
   };
   if (all || groups.count("terminal")) {
-    std::fprintf(stderr, "measuring the main menu and the start-up (about 16 s)...\n");
+    std::fprintf(stderr,
+                 "measuring the main menu and the start-up, game and peer (about 40 s)...\n");
     add(terminalFigures(binary));
   }
   if (all || groups.count("sound")) {
-    std::fprintf(stderr, "measuring the sweep, the opening tunes and an attack (about 40 s)...\n");
+    std::fprintf(stderr, "measuring the sweeps, the opening tunes and the turns (about 60 s)...\n");
     add(soundFigures(binary));
   }
   if (all || groups.count("headless")) {
@@ -100,8 +119,8 @@ int main(int argc, char** argv) {
   char date[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-  std::printf("\nZARKOVEN benchmarks, %s, %ld CPUs (nproc), binary %s\n\n", date, cpuCount(),
-              binary.c_str());
+  std::printf("\nZARKOVEN benchmarks, %s, %ld CPUs (nproc) of %s, binary %s\n\n", date, cpuCount(),
+              machine().c_str(), binary.c_str());
   printTable(figures);
   std::printf("\n(%.0f s in all)\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());

@@ -1,7 +1,13 @@
-// The real binary at the main menu: idle CPU, bytes and latency of a cursor
-// move, start-up time and memory.
+// The real binary at the main menu, beside a minimal ncurses menu program
+// (bench/curses_peer.c) measured the same way in the same run: start-up to the
+// prompt, peak memory, idle CPU and wake-ups, bytes and latency of a cursor
+// move. Idle is measured twice for the game: without a sound device, and with
+// SDL's dummy audio driver after the entry sweep has opened it.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "bench.h"
@@ -15,82 +21,143 @@ constexpr const char* kPrompt = "Pressione qualquer tecla para iniciar";
 constexpr double kQuiet = 0.100;
 constexpr int kMoves = 50;
 constexpr int kStarts = 10;
-constexpr double kIdleSeconds = 10;
+constexpr double kIdleSeconds = 5;
 
-PtySession::Options quietGame(const std::string& binary, const TempDir& dir) {
-  return {binary, {"-nosound", "-nointro"}, {}, dir.path()};
+struct Program {
+  std::string name;
+  PtySession::Options options;
+  std::string menuText;  // shown once the menu is up
+};
+
+Program game(const std::string& binary, const TempDir& dir) {
+  return {"game", {binary, {"-nosound", "-nointro"}, {}, dir.path()}, "SAIR"};
 }
 
-void atMainMenu(const std::string& binary, std::vector<Figure>& figures) {
-  TempDir dir;
-  PtySession game(quietGame(binary, dir));
-  game.waitFor(kPrompt);
-  game.readUntilQuiet(kQuiet);
-  const std::size_t beforePaint = game.output().size();
-  game.send("\r");
-  game.waitFor("SAIR");
-  game.readUntilQuiet(kQuiet);
-  const std::size_t paintBytes = game.output().size() - beforePaint;
+Program peer(const TempDir& dir) {
+  return {"peer", {ZARKOVEN_CURSES_PEER, {}, {}, dir.path()}, "SAIR"};
+}
 
-  const long hwm = statusKb(game.pid(), "VmHWM:");
-  const long rss = statusKb(game.pid(), "VmRSS:");
+// The game with sound, on SDL's dummy driver: the sweep opens the device.
+Program gameWithDevice(const std::string& binary, const TempDir& dir) {
+  return {"game, dummy audio device",
+          {binary,
+           {"-nointro"},
+           {{"ZARKOVEN_AUDIO", "auto"}, {"SDL_AUDIODRIVER", "dummy"}},
+           dir.path()},
+          "SAIR"};
+}
 
-  const double statBefore = cpuSecondsFromStat(game.pid());
-  const double clockBefore = cpuSecondsFromClock(game.pid());
-  const TimePoint idleFrom = SteadyClock::now();
-  const PtySession::Burst idle = game.readUntilQuiet(kIdleSeconds, kIdleSeconds);
-  const double wall = secondsBetween(idleFrom, SteadyClock::now());
-  const double statUsed = cpuSecondsFromStat(game.pid()) - statBefore;
-  const double clockUsed = cpuSecondsFromClock(game.pid()) - clockBefore;
-  figures.push_back(
-      {"CPU while the main menu waits 10 s for a key",
-       printed("%.4f %% of a core (%.0f us in %.1f s, after %.1f ms to reach the menu; "
-               "/proc stat: %.0f ms)%s",
-               100 * clockUsed / wall, 1e6 * clockUsed, wall, 1000 * clockBefore, 1000 * statUsed,
-               idle.bytes ? printed(", %zu bytes written", idle.bytes).c_str() : ""),
-       "< 0.5 %",
-       "CPU time from the game process's CPU-time clock (clock_getcpuclockid, all "
-       "threads, nanoseconds); /proc/PID/stat (utime + stime) counts in clock ticks "
-       "of 10 ms."});
-
-  std::vector<double> latencies;
-  std::size_t moveBytes = 0;
-  for (int i = 0; i < kMoves; ++i) {
-    const TimePoint sent = game.send(kDown);
-    const PtySession::Burst burst = game.readUntilQuiet(kQuiet);
-    if (burst.bytes == 0) throw std::runtime_error("a cursor move wrote nothing");
-    moveBytes += burst.bytes;
-    latencies.push_back(secondsBetween(sent, burst.lastByte));
+// Context switches of all the process's threads, voluntary or not.
+long contextSwitches(pid_t pid) {
+  long total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
   }
-  figures.push_back({"Bytes to the terminal per main-menu cursor move",
-                     printed("%.1f (mean of %d moves; first full paint %zu)",
-                             static_cast<double>(moveBytes) / kMoves, kMoves, paintBytes),
-                     "< 100",
-                     "Down keys (ESC [ B), each read until the output has been quiet for 100 ms; "
-                     "the first paint counts from the Enter at the start prompt."});
-  figures.push_back({"Key press to updated screen (last byte)",
-                     printed("%.2f ms median of %d moves (max %.2f ms)", 1000 * median(latencies),
-                             kMoves, 1000 * *std::max_element(latencies.begin(), latencies.end())),
-                     "< 5 ms", ""});
-  figures.push_back({"Peak memory at the main menu (VmHWM)",
-                     printed("%.1f MB (VmRSS %.1f MB)", hwm / 1024.0, rss / 1024.0), "", ""});
-  game.terminate();
+  return total;
 }
 
-void startUp(const std::string& binary, std::vector<Figure>& figures) {
+int threads(pid_t pid) {
+  int n = 0;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    static_cast<void>(task);
+    ++n;
+  }
+  return n;
+}
+
+struct Idle {
+  double cpuPercent = 0;
+  double microseconds = 0;
+  long wakeUps = 0;
+  int threads = 0;
+  double seconds = 0;
+};
+
+Idle idleAt(PtySession& session) {
+  const pid_t pid = session.pid();
+  const double cpuBefore = cpuSecondsFromClock(pid);
+  const long switchesBefore = contextSwitches(pid);
+  const TimePoint from = SteadyClock::now();
+  session.readUntilQuiet(kIdleSeconds, kIdleSeconds);
+  Idle idle;
+  idle.seconds = secondsBetween(from, SteadyClock::now());
+  const double used = cpuSecondsFromClock(pid) - cpuBefore;
+  idle.cpuPercent = 100 * used / idle.seconds;
+  idle.microseconds = 1e6 * used;
+  idle.wakeUps = contextSwitches(pid) - switchesBefore;
+  idle.threads = threads(pid);
+  return idle;
+}
+
+struct Menu {
+  bool sdlMapped = false;
+  long hwmKb = 0;
+  long rssKb = 0;
+  Idle idle;
+  double bytesPerMove = 0;
+  double latencyMedian = 0;
+  double latencyMax = 0;
+};
+
+Menu atMenu(const Program& program, bool moves) {
+  PtySession session(program.options);
+  session.waitFor(kPrompt);
+  session.readUntilQuiet(kQuiet);
+  session.send("\r");
+  session.waitFor(program.menuText);
+  session.readUntilQuiet(kQuiet);
+  Menu menu;
+  std::ifstream maps("/proc/" + std::to_string(session.pid()) + "/maps");
+  const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  menu.sdlMapped = mapped.find("libSDL2") != std::string::npos;
+  menu.hwmKb = statusKb(session.pid(), "VmHWM:");
+  menu.rssKb = statusKb(session.pid(), "VmRSS:");
+  menu.idle = idleAt(session);
+  if (moves) {
+    std::vector<double> latencies;
+    std::size_t bytes = 0;
+    for (int i = 0; i < kMoves; ++i) {
+      const TimePoint sent = session.send(kDown);
+      const PtySession::Burst burst = session.readUntilQuiet(kQuiet);
+      if (burst.bytes == 0)
+        throw std::runtime_error(program.name + ": a cursor move wrote nothing");
+      bytes += burst.bytes;
+      latencies.push_back(secondsBetween(sent, burst.lastByte));
+    }
+    menu.bytesPerMove = static_cast<double>(bytes) / kMoves;
+    menu.latencyMedian = median(latencies);
+    menu.latencyMax = *std::max_element(latencies.begin(), latencies.end());
+  }
+  session.terminate();
+  return menu;
+}
+
+double startUp(const PtySession::Options& options) {
   std::vector<double> times;
   for (int i = 0; i < kStarts; ++i) {
-    TempDir dir;
-    PtySession game(quietGame(binary, dir));
-    times.push_back(secondsBetween(game.spawnedAt(), game.waitFor(kPrompt)));
-    game.send("\x1b");
-    game.waitForExit();
+    PtySession session(options);
+    times.push_back(secondsBetween(session.spawnedAt(), session.waitFor(kPrompt)));
+    session.send("\x1b");
+    session.waitForExit();
   }
-  figures.push_back({"Start-up to the banner's prompt (fork to text)",
-                     printed("%.1f ms median of %d (min %.1f, max %.1f)", 1000 * median(times),
-                             kStarts, 1000 * *std::min_element(times.begin(), times.end()),
-                             1000 * *std::max_element(times.begin(), times.end())),
-                     "", ""});
+  return median(times);
+}
+
+std::string ratio(double value, double peerValue) {
+  return peerValue > 0 ? printed("%.2fx the peer", value / peerValue) : "peer at 0";
+}
+
+std::string idleText(const Idle& idle) {
+  return printed("%.4f %% of a core (%.0f us in %.1f s), %ld wake-ups, %d thread%s",
+                 idle.cpuPercent, idle.microseconds, idle.seconds, idle.wakeUps, idle.threads,
+                 idle.threads == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -98,14 +165,52 @@ void startUp(const std::string& binary, std::vector<Figure>& figures) {
 std::vector<Figure> terminalFigures(const std::string& binary) {
   std::vector<Figure> figures;
   try {
-    atMainMenu(binary, figures);
+    TempDir dir;
+    const Menu g = atMenu(game(binary, dir), true);
+    const Menu p = atMenu(peer(dir), true);
+    const Menu d = atMenu(gameWithDevice(binary, dir), false);
+    if (g.sdlMapped) throw std::runtime_error("the silent game has SDL mapped");
+    if (!d.sdlMapped) throw std::runtime_error("the game with sound did not open SDL");
+    figures.push_back({"Idle at the main menu, no device (-nosound)",
+                       idleText(g.idle) + "; peer: " + idleText(p.idle), "0",
+                       "CPU time from the process's CPU-time clock (all threads) and context "
+                       "switches of all its threads from /proc/PID/task/*/status, over 5 s "
+                       "while the menu waits for a key."});
+    figures.push_back({"Idle at the main menu, SDL dummy audio device", idleText(d.idle), "0",
+                       "The game with sound on SDL_AUDIODRIVER=dummy, after the entry sweep has "
+                       "opened the device; a running SDL 2 device wakes about 86 times a "
+                       "second."});
+    figures.push_back({"Peak memory at the main menu, no sound (VmHWM)",
+                       printed("%.1f MB (VmRSS %.1f MB); peer %.1f MB: %s", g.hwmKb / 1024.0,
+                               g.rssKb / 1024.0, p.hwmKb / 1024.0, ratio(g.hwmKb, p.hwmKb).c_str()),
+                       "<= 4 MB", ""});
+    figures.push_back({"Bytes per main-menu cursor move",
+                       printed("%.1f; peer %.1f: %s", g.bytesPerMove, p.bytesPerMove,
+                               ratio(g.bytesPerMove, p.bytesPerMove).c_str()),
+                       "<= 20",
+                       "Down keys (ESC [ B), each read until the output has been quiet for "
+                       "100 ms; mean of 50."});
+    figures.push_back(
+        {"Key press to updated screen (last byte)",
+         printed("%.2f ms median (max %.2f); peer %.2f ms (max %.2f): %s", 1000 * g.latencyMedian,
+                 1000 * g.latencyMax, 1000 * p.latencyMedian, 1000 * p.latencyMax,
+                 ratio(g.latencyMedian, p.latencyMedian).c_str()),
+         "", ""});
   } catch (const std::exception& e) {
-    figures.push_back(failed("Main menu: CPU, bytes, latency, memory", e));
+    figures.push_back(failed("Main menu: idle, memory, bytes, latency", e));
   }
   try {
-    startUp(binary, figures);
+    TempDir dir;
+    const double g = startUp(game(binary, dir).options);
+    const double p = startUp(peer(dir).options);
+    figures.push_back(
+        {"Start-up to the prompt (fork to text)",
+         printed("%.2f ms; peer %.2f ms: %s", 1000 * g, 1000 * p, ratio(g, p).c_str()),
+         "<= 1.5x the peer",
+         "Median of 10 starts each, -nosound -nointro, from the fork to the "
+         "prompt's text on the pseudo-terminal."});
   } catch (const std::exception& e) {
-    figures.push_back(failed("Start-up to the banner", e));
+    figures.push_back(failed("Start-up to the prompt", e));
   }
   return figures;
 }

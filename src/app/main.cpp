@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   SystemClock clock;
   Terminal terminal;
   clock.setFrontEndWait(&terminal);
-  // Under -nosound the audio device is never opened at all.
+  // Under -nosound the audio device is never opened at all; otherwise it is
+  // opened by the first tone.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
 
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);
+  const std::string soundProblem = recordingProblem(*speaker);
   speaker.reset();
   terminal.finish(game.console.screen());
+  if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
   return status;
 }

@@ -88,7 +88,10 @@ void Console::present() { platform_.display.present(screen_); }
 
 std::string Console::readKey() {
   present();
-  return platform_.keyboard.readKey();
+  std::string key = platform_.keyboard.readKey();
+  // The player's time is no part of the timeline.
+  platform_.clock.restartTimeline();
+  return key;
 }
 
 void Console::flushKeyboard() { platform_.keyboard.flush(); }
@@ -100,32 +103,22 @@ void Console::waitForKey() {
 
 void Console::sleepOrKey(int seconds) {
   present();
-  platform_.keyboard.waitForKey(seconds);
+  Clock& clock = platform_.clock;
+  const double left = clock.extendTimeline(seconds);
+  if (platform_.keyboard.waitForKey(std::max(left, 0.0))) clock.restartTimeline();
 }
 
 void Console::delaySeconds(float seconds) {
   present();
-  Clock& clock = platform_.clock;
-  float start = clock.now();
-  float remaining = seconds;
-  for (;;) {
-    const float elapsed = clock.now() - start;
-    if (elapsed < 0) {
-      // Midnight has passed: count what was left of the day and start afresh.
-      remaining = remaining - (86400 - start);
-      start = clock.now();
-      continue;
-    }
-    if (elapsed >= remaining) break;
-    // Short slices, so that passing midnight is noticed about when it happens.
-    clock.sleep(std::min(remaining - elapsed, 0.01f));
-  }
+  // Timed on the timeline, not on the time of day, whose single-precision
+  // step grows to 7.8 ms in the evening; the timeline knows no midnight.
+  platform_.clock.wait(seconds);
   flushKeyboard();
 }
 
 void Console::emptyCount(int steps) {
   present();
-  platform_.clock.sleep(steps * kEmptyCountStepSeconds);
+  platform_.clock.wait(steps * kEmptyCountStepSeconds);
 }
 
 void Console::playTone(float frequency, float ticks) {

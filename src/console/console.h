@@ -49,11 +49,14 @@ class Console {
   void printNumber(float value, int width);
   void clearScreen();
 
+  // The waits below are placed on the clock's timeline; a key read starts it
+  // again from the present.
   std::string readKey();
   void flushKeyboard();
   // The press-any-key wait: keys typed before it never end it.
   void waitForKey();
-  // Returns after the seconds or at a key press; the key stays waiting.
+  // Returns after the seconds or at a key press; the key stays waiting, and
+  // the timeline starts again from the key.
   void sleepOrKey(int seconds);
   // A quiet wait by the clock that keys do not shorten; typed keys are thrown
   // away at its end.

@@ -16,13 +16,33 @@ namespace zarkoven {
 
 class Clock {
  public:
+  // A timeline that has fallen further behind than this was stopped (the
+  // process suspended, the machine asleep), not merely slow: it starts again
+  // at the present instead of rushing through the waits to catch up.
+  static constexpr double kCatchUpLimit = 0.5;
+
   virtual ~Clock() = default;
-  // Seconds since local midnight, single precision. The real clock is anchored
-  // at the time of day at start-up and then runs on a monotonic source, so it
-  // goes on past 86400 instead of wrapping; the virtual clock may wrap.
+  // Seconds since local midnight, single precision: the game's clock for the
+  // play time and the seed. The real clock is anchored at the time of day at
+  // start-up and then runs on a monotonic source, so it goes on past 86400
+  // instead of wrapping; the virtual clock may wrap.
   virtual float now() = 0;
-  // Blocks for the given time (never a busy loop).
-  virtual void sleep(double seconds) = 0;
+
+  // Every timed wait and every sound is placed on one timeline, at the end of
+  // the one before rather than at the present, so that a run of short waits
+  // does not drift and a wait that starts late is caught up by the next ones.
+  // Appends `seconds` to the timeline and returns the time from the present to
+  // its new end (0 or less when the game is running that late).
+  virtual double extendTimeline(double seconds) = 0;
+  // Blocks until the end of the timeline (never a busy loop).
+  virtual void waitForTimeline() = 0;
+  // The next wait starts from the present: the game has waited for the player.
+  virtual void restartTimeline() = 0;
+
+  void wait(double seconds) {
+    extendTimeline(seconds);
+    waitForTimeline();
+  }
 };
 
 // The PC's scan codes of the extended keys, which follow a character 0 in the
@@ -92,9 +112,9 @@ struct Tone {
 class Speaker {
  public:
   virtual ~Speaker() = default;
-  // Plays the tones one after the other without gaps and returns when the last
-  // has been played. `source` names what is played (a tune's text; empty for a
-  // single tone) for the recording double.
+  // Plays the tones one after the other without gaps, placed on the clock's
+  // timeline, and returns when the last has been played. `source` names what is played (a tune's
+  // text; empty for a single tone) for the recording double.
   virtual void play(std::span<const Tone> tones, std::string_view source) = 0;
 };
 

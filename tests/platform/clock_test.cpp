@@ -2,10 +2,13 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <ctime>
 #include <thread>
+#include <vector>
 
+#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
 
 namespace zarkoven {
@@ -24,18 +27,20 @@ TEST(SystemClock, StartsAtTheLocalTimeOfDay) {
   const double now = clock.now();
   const double after = localTimeOfDay();
   // The whole-second readings around it bracket the clock, unless midnight
-  // passed in between.
+  // passed in between. time() and the precise clock the game reads have been
+  // seen to disagree by a hair at a second's turn, under a parallel test run.
   if (after < before) GTEST_SKIP() << "midnight passed during the test";
-  EXPECT_GE(now, before);
+  EXPECT_GE(now, before - 0.001);
   EXPECT_LT(now, after + 1);
 }
 
-TEST(SystemClock, SleepAdvancesBothClocksAtLeastByItsLength) {
+TEST(SystemClock, WaitAdvancesBothClocksAtLeastByItsLength) {
   SystemClock clock;
   for (double seconds : {0.0, 0.001, 0.02, 0.05}) {
+    clock.restartTimeline();
     const double steadyBefore = clock.monotonicSeconds();
     const float before = clock.now();
-    clock.sleep(seconds);
+    clock.wait(seconds);
     EXPECT_GE(clock.monotonicSeconds() - steadyBefore, seconds) << seconds;
     // now() is single precision: allow for its step at the time of day.
     EXPECT_GE(clock.now() - before, seconds - 0.008) << seconds;
@@ -58,10 +63,67 @@ TEST(SystemClock, NeverGoesBackwards) {
 
 TEST(SystemClock, IgnoresNegativeAndPastWaits) {
   SystemClock clock;
-  for (double seconds : {-1.0, -1e300, 0.0}) clock.sleep(seconds);
+  for (double seconds : {-1.0, -1e300, 0.0, std::nan("")}) clock.wait(seconds);
   clock.sleepUntil(clock.monotonicSeconds() - 5);
   clock.sleepUntil(-1e300);
   SUCCEED();  // each returned instead of blocking
+}
+
+TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
+  struct Step {
+    double late;  // time spent before the span is placed
+    double seconds;
+    double expectedStart;  // after the first span's start
+  };
+  const double limit = Clock::kCatchUpLimit;
+  const std::vector<Step> steps = {
+      {0, 0.5, 0},
+      {0.003, 0.1, 0.5},  // late: caught up
+      {0, -1, 0.6},       // nothing
+      {0, std::nan(""), 0.6},
+      {0.1, 0.0035, 0.6},           // later than the span itself: caught up all the same
+      {0, 1, 0.6035},               // (ends in the future again)
+      {limit * 0.99, 0.1, 1.6035},  // just within the limit: still caught up
+      {0, 1, 1.7035},
+      {limit * 1.01, 0.1, 2.7035 + limit * 1.01},  // stopped, not slow: from the present
+  };
+  FakeTime time;
+  Timeline timeline(time);
+  const double origin = time.now;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    time.now += steps[i].late;
+    EXPECT_NEAR(timeline.place(steps[i].seconds) - origin, steps[i].expectedStart, 1e-9) << i;
+    timeline.waitForEnd();
+  }
+}
+
+TEST(Timeline, StartsFromThePresentAfterARestart) {
+  FakeTime time;
+  Timeline timeline(time);
+  timeline.place(1);
+  timeline.waitForEnd();
+  time.now += 0.3;  // the player took 0.3 s to press a key
+  timeline.restart();
+  EXPECT_DOUBLE_EQ(timeline.place(0.1), time.now);
+  // A key that cut a wait short: the next wait starts from the key, not from
+  // the end the cut wait would have had.
+  time.now += 0.05;
+  timeline.restart();
+  EXPECT_DOUBLE_EQ(timeline.place(0.1), time.now);
+}
+
+TEST(SystemClock, ShortWaitsInARowDoNotDrift) {
+  // 200 waits of 1 ms with work in between: each ends late by the wake-up
+  // time, which the next one makes up.
+  SystemClock clock;
+  clock.restartTimeline();
+  const double start = clock.monotonicSeconds();
+  volatile double work = 0;
+  for (int i = 0; i < 200; ++i) {
+    for (int j = 0; j < 20000; ++j) work = work + j;
+    clock.wait(0.001);
+  }
+  EXPECT_NEAR(clock.monotonicSeconds() - start, 0.2, 0.005);
 }
 
 extern "C" void ignoreSignal(int) {}
@@ -85,7 +147,8 @@ TEST(SystemClock, SleepResumesAfterAnInterruption) {
     }
   });
   const double start = clock.monotonicSeconds();
-  clock.sleep(0.1);
+  clock.restartTimeline();
+  clock.wait(0.1);
   const double slept = clock.monotonicSeconds() - start;
   done = true;
   interrupter.join();

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -15,6 +19,7 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
+#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
 
 namespace zarkoven {
@@ -23,16 +28,6 @@ namespace {
 constexpr double kTick = 1 / 18.2;
 constexpr int kRate = WavSpeaker::kSampleRate;
 constexpr int kAmplitude = 6553;  // 0.2 of full scale
-
-// Steady time that moves only when the speaker waits or the test says so.
-class FakeTime : public MonotonicTime {
- public:
-  double monotonicSeconds() override { return now; }
-  void sleepUntil(double deadline) override {
-    if (deadline > now) now = deadline;
-  }
-  double now = 5000;
-};
 
 std::int64_t samplesFor(double seconds) { return std::llround(seconds * kRate); }
 
@@ -90,7 +85,8 @@ class SpeakerTest : public ::testing::Test {
     const std::string file = path("take" + std::to_string(takes_++) + ".wav");
     {
       FakeTime time;
-      auto speaker = WavSpeaker::create(time, file);
+      Timeline timeline(time);
+      auto speaker = WavSpeaker::create(timeline, file);
       for (const auto& tones : calls) speaker->play(tones, {});
     }
     return readWav(file);
@@ -100,26 +96,25 @@ class SpeakerTest : public ::testing::Test {
   int takes_ = 0;
 };
 
-TEST(PacedSpeaker, PlacesCallsEndToEndUnlessThePauseWasReal) {
+TEST(PacedSpeaker, PlacesCallsOnTheTimelineAndCatchesUpLateOnes) {
   struct Step {
     double lateBy;  // time the game spends before the call
     std::vector<Tone> tones;
     double expectedEnd;  // relative to the first call
   };
-  const double tolerance = PacedSpeaker::kJoinTolerance;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<Step> steps = {
       {0, {{440, 0.5}}, 0.5},
       {0, {{440, 0.25}, {0, 0.25}}, 1.0},
-      {tolerance * 0.9, {{880, 0.1}}, 1.1},  // catches up on the time lost
-      {0.3, {{880, 0.1}}, 1.5},              // the pause is not made up for
-      {tolerance * 1.1, {{880, 0.1}}, 1.6 + tolerance * 1.1},
-      {0, {}, 1.6 + tolerance * 1.1},
-      {0, {{440, 0}, {440, -1}, {440, nan}}, 1.6 + tolerance * 1.1},
-      {0, {{440, nan}, {440, 0.2}}, 1.8 + tolerance * 1.1},
+      {0.0009, {{880, 0.1}}, 1.1},  // catches up on the time lost
+      {0.03, {{880, 0.1}}, 1.2},    // so does a call far later than that
+      {0, {}, 1.2},
+      {0, {{440, 0}, {440, -1}, {440, nan}}, 1.2},
+      {0, {{440, nan}, {440, 0.2}}, 1.4},
   };
   FakeTime time;
-  SilentSpeaker speaker(time);
+  Timeline timeline(time);
+  SilentSpeaker speaker(timeline);
   const double start = time.now;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     time.now += steps[i].lateBy;
@@ -128,14 +123,19 @@ TEST(PacedSpeaker, PlacesCallsEndToEndUnlessThePauseWasReal) {
   }
 }
 
-TEST(PacedSpeaker, RealClockWaitsAtLeastTheWholeLength) {
+TEST(PacedSpeaker, SharesTheTimelineWithTheClocksWaits) {
   SystemClock clock;
-  SilentSpeaker speaker(clock);
+  SilentSpeaker speaker(clock.timeline());
   const std::vector<Tone> tones = {{440, 0.01}, {0, 0.005}, {880, 0.015}};
+  clock.restartTimeline();
   const double start = clock.monotonicSeconds();
   speaker.play(tones, {});
+  clock.wait(0.0035);
   speaker.play(tones, {});
-  EXPECT_GE(clock.monotonicSeconds() - start, 0.06);
+  clock.wait(0.0035);
+  EXPECT_GE(clock.monotonicSeconds() - start, 0.067);
+  // From where the first tone was placed, just after `start`.
+  EXPECT_NEAR(clock.timeline().end() - start, 0.067, 1e-3);
 }
 
 TEST(SquareWave, SampleCountsFollowTheRunningTotal) {
@@ -205,7 +205,8 @@ TEST_F(SpeakerTest, WavRecordsATickSequenceWithItsExactLength) {
 TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
   const std::string file = path("live.wav");
   FakeTime time;
-  auto speaker = WavSpeaker::create(time, file);
+  Timeline timeline(time);
+  auto speaker = WavSpeaker::create(timeline, file);
   ASSERT_NE(speaker, nullptr);
   EXPECT_TRUE(readWav(file).empty());
   const std::vector<Tone> tone = {{660, 0.05}};
@@ -219,12 +220,14 @@ TEST_F(SpeakerTest, WavRecordsAPauseBetweenCallsAsSilence) {
   const std::string file = path("gap.wav");
   {
     FakeTime time;
-    auto speaker = WavSpeaker::create(time, file);
+    Timeline timeline(time);
+    auto speaker = WavSpeaker::create(timeline, file);
     time.now += 3;  // the recording starts with the first sound
     speaker->play(std::vector<Tone>{{440, 0.1}}, {});
-    time.now += 0.25;
+    time.now += 0.25;  // the player pressed a key after 0.25 s
+    timeline.restart();
     speaker->play(std::vector<Tone>{{880, 0.1}}, {});
-    time.now += PacedSpeaker::kJoinTolerance / 2;  // too short to be a pause
+    time.now += 0.001;  // the game was slow: caught up, no gap
     speaker->play(std::vector<Tone>{{880, 0.1}}, {});
   }
   const std::vector<std::int16_t> samples = readWav(file);
@@ -236,6 +239,43 @@ TEST_F(SpeakerTest, WavRecordsAPauseBetweenCallsAsSilence) {
   for (std::int64_t i = first; i < gapEnd; ++i) ASSERT_EQ(samples[i], 0) << i;
   EXPECT_NE(samples[gapEnd], 0);
   EXPECT_NE(samples.back(), 0);
+}
+
+TEST_F(SpeakerTest, WavStopsAtAFileSizeLimitAndTheGameGoesOn) {
+  const std::string file = path("limited.wav");
+  const double played = 0.05;
+  // A limit that the first call fits under and the second does not.
+  const rlim_t limit = 44 + 2 * samplesFor(played) + 1000;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // As the game does, so that the write fails with EFBIG instead.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
+    FakeTime time;
+    Timeline timeline(time);
+    auto speaker = WavSpeaker::create(timeline, file);
+    if (!speaker) _exit(11);
+    const double start = time.now;
+    speaker->play(std::vector<Tone>{{440, played}}, {});
+    if (!speaker->problem().empty()) _exit(12);
+    speaker->play(std::vector<Tone>{{440, 0.5}}, {});
+    speaker->play(std::vector<Tone>{{440, 0.5}}, {});
+    // The waits go on as if the recording did.
+    if (std::abs(time.now - start - (played + 1)) > 1e-9) _exit(13);
+    const std::string problem = speaker->problem();
+    if (problem.find(file) == std::string::npos) _exit(14);
+    if (problem.find("limite de tamanho") == std::string::npos) _exit(15);
+    speaker.reset();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  // What was recorded before the limit stays a valid file.
+  EXPECT_EQ(static_cast<std::int64_t>(readWav(file).size()), samplesFor(played));
 }
 
 TEST_F(SpeakerTest, PhaseRunsOnAcrossTonesCallsAndSilences) {
@@ -284,18 +324,77 @@ class SdlDriver {
   std::string saved_;
 };
 
-TEST_F(SpeakerTest, AutoUsesSdlAndFallsBackToSilence) {
+bool sdlIsMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("libSDL2") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Context switches of this process's threads other than the calling one.
+long otherThreadsSwitches() {
+  long total = 0;
+  const std::string self = std::to_string(gettid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == self) continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+TEST_F(SpeakerTest, DeviceOpensAtTheFirstToneAndFallsBackToSilence) {
   SystemClock clock;
   {
     SdlDriver driver("dummy");
+    if (sdlIsMapped()) GTEST_SKIP() << "SDL was loaded before this test";
     for (const char* setting : {static_cast<const char*>(nullptr), "auto", "sdl"}) {
-      EXPECT_NE(dynamic_cast<SdlSpeaker*>(makeSpeaker(clock, setting).get()), nullptr);
+      auto speaker = makeSpeaker(clock, setting);
+      auto* device = dynamic_cast<DeviceSpeaker*>(speaker.get());
+      ASSERT_NE(device, nullptr) << setting;
+      speaker->play(std::vector<Tone>{{440, 0}, {0, -1}}, {});
+      EXPECT_EQ(device->opened(), nullptr) << "nothing to hear yet";
+      // The library stays loaded once it has been, for the window's sake.
+      if (setting == nullptr) {
+        EXPECT_FALSE(sdlIsMapped());
+      }
+      speaker->play(std::vector<Tone>{{440, 0.01}}, {});
+      EXPECT_NE(dynamic_cast<SdlSpeaker*>(device->opened()), nullptr) << setting;
+      EXPECT_TRUE(sdlIsMapped());
     }
   }
   {
     SdlDriver driver("no_such_driver");
-    EXPECT_NE(dynamic_cast<SilentSpeaker*>(makeSpeaker(clock, nullptr).get()), nullptr);
+    auto speaker = makeSpeaker(clock, nullptr);
+    speaker->play(std::vector<Tone>{{440, 0.01}}, {});
+    auto* device = dynamic_cast<DeviceSpeaker*>(speaker.get());
+    ASSERT_NE(device, nullptr);
+    EXPECT_NE(dynamic_cast<SilentSpeaker*>(device->opened()), nullptr);
   }
+}
+
+TEST_F(SpeakerTest, AnIdleDeviceDoesNotWakeItsThread) {
+  SdlDriver driver("dummy");
+  SystemClock clock;
+  auto speaker = SdlSpeaker::open(clock.timeline());
+  ASSERT_NE(speaker, nullptr);
+  speaker->play(std::vector<Tone>{{440, 0.02}}, {});
+  // The lead and the two buffers of silence behind the tone.
+  clock.restartTimeline();
+  clock.wait(0.1);
+  const long before = otherThreadsSwitches();
+  clock.restartTimeline();
+  clock.wait(0.3);
+  // A device left running wakes every 512 samples: 26 times in 0.3 s.
+  EXPECT_LE(otherThreadsSwitches() - before, 2);
+  // And it wakes again for the next tone.
+  speaker->play(std::vector<Tone>{{440, 0.05}}, {});
+  EXPECT_GT(otherThreadsSwitches() - before, 2);
 }
 
 TEST_F(SpeakerTest, SdlDeviceGetsEveryToneSampleThenSilence) {
@@ -304,7 +403,7 @@ TEST_F(SpeakerTest, SdlDeviceGetsEveryToneSampleThenSilence) {
   setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
   SystemClock clock;
   {
-    auto speaker = SdlSpeaker::open(clock);
+    auto speaker = SdlSpeaker::open(clock.timeline());
     unsetenv("SDL_DISKAUDIOFILE");
     ASSERT_NE(speaker, nullptr);
     speaker->play(std::vector<Tone>{{441, 0.05}, {0, 0.01}, {441, 0.05}}, {});

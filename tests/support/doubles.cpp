@@ -8,8 +8,19 @@ namespace zarkoven::testing {
 
 float VirtualClock::now() { return static_cast<float>(std::fmod(startOfDay_ + elapsed_, 86400.0)); }
 
-void VirtualClock::sleep(double seconds) {
-  if (seconds > 0) elapsed_ += seconds;
+double VirtualClock::extendTimeline(double seconds) {
+  if (!running_ || elapsed_ - end_ > kCatchUpLimit) end_ = elapsed_;
+  running_ = true;
+  lastStart_ = end_;
+  const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  // Formed so that a wait from the present is told exactly its own length.
+  const double left = (end_ - elapsed_) + length;
+  end_ += length;
+  return left;
+}
+
+void VirtualClock::waitForTimeline() {
+  if (end_ > elapsed_) elapsed_ = end_;
 }
 
 bool ScriptedKeyboard::frontIsPressed() const {
@@ -49,9 +60,11 @@ double RecordingSpeaker::Sound::seconds() const {
 }
 
 void RecordingSpeaker::play(std::span<const Tone> tones, std::string_view source) {
-  Sound sound{std::string(source), {tones.begin(), tones.end()}, clock_.elapsed()};
-  clock_.advance(sound.seconds());
+  Sound sound{std::string(source), {tones.begin(), tones.end()}, 0};
+  clock_.extendTimeline(sound.seconds());
+  sound.startedAt = clock_.lastStart();
   sounds.push_back(std::move(sound));
+  clock_.waitForTimeline();
 }
 
 float ScriptedRandom::next() {

@@ -17,19 +17,27 @@
 namespace zarkoven::testing {
 
 // Seconds since midnight that start at any time of day and wrap at midnight,
-// advanced only by the game's waits.
+// advanced only by the game's waits and by advance(), which stands for time
+// the game spends working (the timeline catches it up) or a key's wait.
 class VirtualClock : public Clock {
  public:
   explicit VirtualClock(double startTimeOfDay = 36000) : startOfDay_(startTimeOfDay) {}
   float now() override;
-  void sleep(double seconds) override;
+  double extendTimeline(double seconds) override;
+  void waitForTimeline() override;
+  void restartTimeline() override { running_ = false; }
   // Seconds since the test began, never wrapping.
   double elapsed() const { return elapsed_; }
   void advance(double seconds) { elapsed_ += seconds; }
+  // Where the timeline's last span began, in elapsed() seconds.
+  double lastStart() const { return lastStart_; }
 
  private:
   double startOfDay_;
   double elapsed_ = 0;
+  bool running_ = false;
+  double end_ = 0;
+  double lastStart_ = 0;
 };
 
 // Thrown when the game asks for a key and the script has none left: it ends
@@ -77,13 +85,14 @@ class ScriptedKeyboard : public Keyboard {
   int flushes_ = 0;
 };
 
-// Records every tone and tune and advances the virtual clock by its length.
+// Records every tone and tune, placed on the virtual clock's timeline, and
+// waits for its end.
 class RecordingSpeaker : public Speaker {
  public:
   struct Sound {
     std::string source;  // the tune's text; empty for a single tone
     std::vector<Tone> tones;
-    double startedAt = 0;
+    double startedAt = 0;  // on the timeline, in elapsed() seconds
     double seconds() const;
   };
 

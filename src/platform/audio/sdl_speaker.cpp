@@ -5,19 +5,20 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
+#include "platform/sdl/sdl_library.h"
 #include "platform/system/signals.h"
 
 namespace zarkoven {
 namespace {
 
 constexpr double kAmplitude = 0.2 * 32767;
-// A queue this much longer than expected means the device runs slower than the
-// steady clock; starting afresh keeps the sound from falling behind.
-constexpr double kQueueSlack = 0.050;
 // A device that stops taking samples must not hold up the end of the program.
 constexpr double kDrainLimit = 0.25;
 
@@ -65,74 +66,148 @@ class BlockSignalsForNewThreads {
   sigset_t saved_;
 };
 
+// SDL's functions, bound by name from the library opened at run time.
+struct Sdl {
+  decltype(&SDL_SetHint) setHint = nullptr;
+  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+
+  bool bind() {
+    return sdl::load() && sdl::bind(setHint, "SDL_SetHint") &&
+           sdl::bind(initSubSystem, "SDL_InitSubSystem") &&
+           sdl::bind(quitSubSystem, "SDL_QuitSubSystem") &&
+           sdl::bind(openAudioDevice, "SDL_OpenAudioDevice") &&
+           sdl::bind(pauseAudioDevice, "SDL_PauseAudioDevice") &&
+           sdl::bind(closeAudioDevice, "SDL_CloseAudioDevice");
+  }
+};
+
+Sdl& functions() {
+  static Sdl sdl;
+  return sdl;
+}
+
+// Buffers of silence the device plays after the last sample before its thread
+// sleeps: the last tones are then surely out of SDL's hands.
+constexpr int kSilentBuffersBeforeIdle = 2;
+
+// Runs on SDL's audio thread. Pausing the device would not stop that thread
+// (a paused SDL 2 device still wakes for every buffer, about 86 times a
+// second), so when there is nothing left to play it sleeps here instead, until
+// the next tones or the close.
+void SDLCALL feedDevice(void* userdata, Uint8* stream, int length) {
+  auto& feed = *static_cast<SdlSpeaker::Feed*>(userdata);
+  std::unique_lock lock(feed.mutex);
+  feed.wake.wait(lock, [&] {
+    return feed.closing || !feed.samples.empty() || feed.silentBuffers < kSilentBuffersBeforeIdle;
+  });
+  const std::size_t wanted = static_cast<std::size_t>(length) / 2;
+  const std::size_t taken = std::min(wanted, feed.samples.size());
+  for (std::size_t i = 0; i < taken; ++i) {
+    const std::int16_t sample = feed.samples[i];
+    std::memcpy(stream + 2 * i, &sample, 2);
+  }
+  std::memset(stream + 2 * taken, 0, 2 * (wanted - taken));
+  feed.samples.erase(feed.samples.begin(), feed.samples.begin() + static_cast<long>(taken));
+  feed.silentBuffers = taken == 0 ? feed.silentBuffers + 1 : 0;
+}
+
+void sleepFor(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
 }  // namespace
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::open(MonotonicTime& time) {
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline) {
+  Sdl& sdl = functions();
   QuietStderr quiet;
+  if (!sdl.bind()) return nullptr;
   BlockSignalsForNewThreads blocked;
   // The game handles its own termination signals.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
+  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = 512;
-  wanted.callback = nullptr;
+  wanted.callback = feedDevice;
+  auto feed = std::make_unique<Feed>();
+  wanted.userdata = feed.get();
   SDL_AudioSpec obtained{};
   const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0 || obtained.freq <= 0) {
-    if (device != 0) SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (device != 0) sdl.closeAudioDevice(device);
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
-  return std::unique_ptr<SdlSpeaker>(new SdlSpeaker(
-      time, device, obtained.freq, static_cast<double>(obtained.samples) / obtained.freq));
+  std::unique_ptr<SdlSpeaker> speaker(
+      new SdlSpeaker(timeline, device, obtained.freq,
+                     static_cast<double>(obtained.samples) / obtained.freq, std::move(feed)));
+  sdl.pauseAudioDevice(device, 0);
+  return speaker;
 }
 
-SdlSpeaker::SdlSpeaker(MonotonicTime& time, std::uint32_t device, int sampleRate,
-                       double bufferSeconds)
-    : PacedSpeaker(time),
+SdlSpeaker::SdlSpeaker(Timeline& timeline, std::uint32_t device, int sampleRate,
+                       double bufferSeconds, std::unique_ptr<Feed> feed)
+    : PacedSpeaker(timeline),
       device_(device),
       bufferSeconds_(bufferSeconds),
-      wave_(sampleRate, kAmplitude) {}
+      wave_(sampleRate, kAmplitude),
+      feed_(std::move(feed)) {}
 
 SdlSpeaker::~SdlSpeaker() {
   // On a termination signal the sound may stop at once. The waits here do not
-  // go through the clock, which would honour that signal again from inside
-  // the cleanup and end the program before the device is closed.
+  // go through the clock, which would honour that signal again from inside the
+  // cleanup and end the program before the device is closed.
   if (!signals::pending()) {
-    const double giveUp = time().monotonicSeconds() + kDrainLimit;
-    while (SDL_GetQueuedAudioSize(device_) > 0 && time().monotonicSeconds() < giveUp) {
-      SDL_Delay(2);
-    }
-    SDL_Delay(static_cast<Uint32>(std::ceil(bufferSeconds_ * 1000)));
+    MonotonicTime& time = timeline().time();
+    const double giveUp = time.monotonicSeconds() + kDrainLimit;
+    while (queuedSamples() > 0 && time.monotonicSeconds() < giveUp) sleepFor(0.002);
+    sleepFor(bufferSeconds_);
   }
+  {
+    // The audio thread may be asleep in the callback, holding SDL's lock of
+    // the device, which closing the device takes.
+    std::lock_guard lock(feed_->mutex);
+    feed_->closing = true;
+  }
+  feed_->wake.notify_all();
   QuietStderr quiet;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_Quit();
+  Sdl& sdl = functions();
+  sdl.closeAudioDevice(device_);
+  sdl.quitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlSpeaker::sound(std::span<const Tone> tones, double /*gapSeconds*/, bool joined) {
+std::size_t SdlSpeaker::queuedSamples() {
+  std::lock_guard lock(feed_->mutex);
+  return feed_->samples.size();
+}
+
+void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
   const double rate = wave_.sampleRate();
-  double queued = SDL_GetQueuedAudioSize(device_) / (2 * rate);
-  if (queued > kLeadSeconds + kQueueSlack) {
-    SDL_ClearQueuedAudio(device_);
-    queued = 0;
+  if (queuedSamples() / rate > Clock::kCatchUpLimit + kLeadSeconds) {
+    // The device takes samples more slowly than the clock runs: starting
+    // afresh keeps the sound from falling ever further behind.
+    std::lock_guard lock(feed_->mutex);
+    feed_->samples.clear();
   }
   samples_.clear();
-  // Tones that join the previous ones follow them in the queue directly; after
-  // a pause the queue is topped up to the lead first.
-  if (!joined || queued == 0) {
-    if (queued < kLeadSeconds) wave_.render(0, kLeadSeconds - queued, samples_);
-  }
+  // Tones that follow sound still playing keep their exact distance on the
+  // timeline; after the device has run dry they start after the lead.
+  wave_.render(0, queuedSamples() > 0 ? gapSeconds : kLeadSeconds, samples_);
   for (const Tone& tone : tones) wave_.render(tone.frequency, playableSeconds(tone), samples_);
-  if (samples_.empty()) return;
-  SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * 2));
+  {
+    std::lock_guard lock(feed_->mutex);
+    feed_->samples.insert(feed_->samples.end(), samples_.begin(), samples_.end());
+    feed_->silentBuffers = 0;
+  }
+  feed_->wake.notify_one();
 }
 
 }  // namespace zarkoven

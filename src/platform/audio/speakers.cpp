@@ -51,35 +51,42 @@ void PacedSpeaker::play(std::span<const Tone> tones, std::string_view /*source*/
   double total = 0;
   for (const Tone& tone : tones) total += playableSeconds(tone);
   if (total <= 0) return;
-  const double now = time_.monotonicSeconds();
-  double start = now;
-  double gap = 0;
-  bool joined = false;
-  if (deadline_) {
-    const double late = now - *deadline_;
-    joined = late <= kJoinTolerance;
-    if (joined) {
-      start = *deadline_;
-    } else {
-      gap = late;
-    }
+  const double start = timeline_.place(total);
+  sound(tones, lastEnd_ ? std::max(0.0, start - *lastEnd_) : 0);
+  lastEnd_ = start + total;
+  timeline_.waitForEnd();
+}
+
+void DeviceSpeaker::play(std::span<const Tone> tones, std::string_view source) {
+  if (!speaker_) {
+    const bool audible = std::any_of(tones.begin(), tones.end(),
+                                     [](const Tone& t) { return playableSeconds(t) > 0; });
+    if (!audible) return;
+    speaker_ = SdlSpeaker::open(timeline_);
+    if (!speaker_) speaker_ = std::make_unique<SilentSpeaker>(timeline_);
+    // Opening the device is no part of the game's time: the tones start from
+    // the present rather than rushing to make up for it.
+    timeline_.restart();
   }
-  sound(tones, gap, joined);
-  deadline_ = start + total;
-  time_.sleepUntil(*deadline_);
+  speaker_->play(tones, source);
 }
 
 std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSetting) {
+  Timeline& timeline = clock.timeline();
   const std::string_view setting = audioSetting ? audioSetting : "auto";
-  if (setting == "none") return std::make_unique<SilentSpeaker>(clock);
+  if (setting == "none") return std::make_unique<SilentSpeaker>(timeline);
   constexpr std::string_view kWavPrefix = "wav:";
   if (setting.starts_with(kWavPrefix)) {
     const std::string path(setting.substr(kWavPrefix.size()));
-    if (auto wav = WavSpeaker::create(clock, path)) return wav;
-    return std::make_unique<SilentSpeaker>(clock);
+    if (auto wav = WavSpeaker::create(timeline, path)) return wav;
+    return std::make_unique<SilentSpeaker>(timeline);
   }
-  if (auto sdl = SdlSpeaker::open(clock)) return sdl;
-  return std::make_unique<SilentSpeaker>(clock);
+  return std::make_unique<DeviceSpeaker>(timeline);
+}
+
+std::string recordingProblem(const Speaker& speaker) {
+  const auto* wav = dynamic_cast<const WavSpeaker*>(&speaker);
+  return wav ? wav->problem() : std::string();
 }
 
 }  // namespace zarkoven

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,34 +41,27 @@ class SquareWave {
   std::uint64_t samples_ = 0;
 };
 
-// The timing every speaker shares: play() returns when the tones have been
-// played, measured on the steady clock. Consecutive calls are placed end to end
-// on a running deadline, so a sequence of single tones does not drift by the
-// time the game spends between them; a call that comes later than
-// kJoinTolerance after the previous one ended starts from the present instead,
-// and the time in between was a silence. The tolerance stays below the
-// shortest pause the game makes between two tones (3.5 ms in the flashing
-// boxes), so that no such pause is mistaken for lateness and played away.
+// The timing every speaker shares: each call is placed on the clock's timeline
+// (see Clock) and play() returns when it has been played there. A call that
+// comes late (a busy machine) still starts where the previous wait or sound
+// ended, so the sound stays gapless and the waits after it catch up.
 class PacedSpeaker : public Speaker {
  public:
-  static constexpr double kJoinTolerance = 0.002;
-
-  explicit PacedSpeaker(MonotonicTime& time) : time_(time) {}
+  explicit PacedSpeaker(Timeline& timeline) : timeline_(timeline) {}
 
   void play(std::span<const Tone> tones, std::string_view source) final;
 
  protected:
-  // Produces the tones, which begin now. `gapSeconds` is the silence since the
-  // previous play() ended (0 for the first call and for a call that joins the
-  // previous one); `joined` tells that the tones follow the previous ones
-  // without a break.
-  virtual void sound(std::span<const Tone> tones, double gapSeconds, bool joined) = 0;
+  // Produces the tones. `gapSeconds` is the time on the timeline since the
+  // previous call's tones ended (0 for the first call): the silence between
+  // the two.
+  virtual void sound(std::span<const Tone> tones, double gapSeconds) = 0;
 
-  MonotonicTime& time() { return time_; }
+  Timeline& timeline() { return timeline_; }
 
  private:
-  MonotonicTime& time_;
-  std::optional<double> deadline_;
+  Timeline& timeline_;
+  std::optional<double> lastEnd_;
 };
 
 // No sound, the same waits: the game's timing does not depend on the device.
@@ -76,13 +70,34 @@ class SilentSpeaker : public PacedSpeaker {
   using PacedSpeaker::PacedSpeaker;
 
  protected:
-  void sound(std::span<const Tone>, double, bool) override {}
+  void sound(std::span<const Tone>, double) override {}
+};
+
+// The sound device, opened when the first tone is played, so that a game that
+// never plays one (the usage text, Escape at the start prompt) never loads the
+// audio library. Silence, with the same waits, when no device opens.
+class DeviceSpeaker : public Speaker {
+ public:
+  explicit DeviceSpeaker(Timeline& timeline) : timeline_(timeline) {}
+
+  void play(std::span<const Tone> tones, std::string_view source) override;
+
+  // The speaker behind it; nullptr until the first tone.
+  Speaker* opened() const { return speaker_.get(); }
+
+ private:
+  Timeline& timeline_;
+  std::unique_ptr<Speaker> speaker_;
 };
 
 // The speaker for the ZARKOVEN_AUDIO setting (nullptr when unset): unset,
-// "auto" or anything unknown: the sound device through SDL, or silence when
-// there is none; "none": silence; "wav:PATH": a recording in a WAV file at
-// PATH, or silence when the file cannot be created.
+// "auto" or anything unknown: the sound device through SDL from the first
+// tone on, or silence when there is none; "none": silence; "wav:PATH": a
+// recording in a WAV file at PATH, or silence when the file cannot be created.
 std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSetting);
+
+// Why the speaker's recording stopped, for one line on standard error at the
+// end; empty when it did not (and for every speaker that does not record).
+std::string recordingProblem(const Speaker& speaker);
 
 }  // namespace zarkoven

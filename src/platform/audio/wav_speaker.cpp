@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace zarkoven {
 namespace {
@@ -26,31 +27,33 @@ void putU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-bool writeAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+// 0 or the errno of the failed write.
+int writeAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, data, size, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += n;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
-std::unique_ptr<WavSpeaker> WavSpeaker::create(MonotonicTime& time, const std::string& path) {
+std::unique_ptr<WavSpeaker> WavSpeaker::create(Timeline& timeline, const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
-  std::unique_ptr<WavSpeaker> speaker(new WavSpeaker(time, fd));
+  std::unique_ptr<WavSpeaker> speaker(new WavSpeaker(timeline, fd, path));
   speaker->writeHeader();
   if (speaker->failed_) return nullptr;
   return speaker;
 }
 
-WavSpeaker::WavSpeaker(MonotonicTime& time, int fd)
-    : PacedSpeaker(time), fd_(fd), wave_(kSampleRate, kAmplitude) {}
+WavSpeaker::WavSpeaker(Timeline& timeline, int fd, std::string path)
+    : PacedSpeaker(timeline), fd_(fd), path_(std::move(path)), wave_(kSampleRate, kAmplitude) {}
 
 WavSpeaker::~WavSpeaker() {
   writeHeader();
@@ -73,10 +76,28 @@ void WavSpeaker::writeHeader() {
   putU16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   putU32(h + 40, dataBytes_);
-  failed_ = !writeAllAt(fd_, h, header.size(), 0);
+  if (const int error = writeAllAt(fd_, h, header.size(), 0)) stop(error);
 }
 
-void WavSpeaker::sound(std::span<const Tone> tones, double gapSeconds, bool /*joined*/) {
+void WavSpeaker::stop(int error) {
+  failed_ = true;
+  error_ = error;
+  // What a failed write left beyond the last complete call goes, so the file
+  // stays the valid recording of everything before it (at best: the file may
+  // refuse that too).
+  const int truncated = ::ftruncate(fd_, static_cast<off_t>(kHeaderBytes + dataBytes_));
+  static_cast<void>(truncated);
+}
+
+std::string WavSpeaker::problem() const {
+  if (!failed_) return {};
+  const char* why = error_ == EFBIG    ? "o limite de tamanho de arquivo foi atingido"
+                    : error_ == ENOSPC ? "o disco está cheio"
+                                       : std::strerror(error_);
+  return "a gravação do som em " + path_ + " parou (" + why + "); o jogo seguiu sem ela.";
+}
+
+void WavSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
   samples_.clear();
   if (gapSeconds > 0) wave_.render(0, gapSeconds, samples_);
   for (const Tone& tone : tones) wave_.render(tone.frequency, playableSeconds(tone), samples_);
@@ -87,8 +108,9 @@ void WavSpeaker::sound(std::span<const Tone> tones, double gapSeconds, bool /*jo
   for (std::size_t i = 0; i < count; ++i) {
     putU16(&bytes[2 * i], static_cast<std::uint16_t>(samples_[i]));
   }
-  if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(kHeaderBytes + dataBytes_))) {
-    failed_ = true;
+  if (const int error = writeAllAt(fd_, bytes.data(), bytes.size(),
+                                   static_cast<off_t>(kHeaderBytes + dataBytes_))) {
+    stop(error);
     return;
   }
   dataBytes_ += static_cast<std::uint32_t>(bytes.size());

@@ -33,6 +33,16 @@ double readMonotonic() {
 
 }  // namespace
 
+double Timeline::place(double seconds) {
+  const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  const double now = time_.monotonicSeconds();
+  if (!running_ || now - end_ > Clock::kCatchUpLimit) end_ = now;
+  running_ = true;
+  const double start = end_;
+  end_ += length;
+  return start;
+}
+
 SystemClock::SystemClock() {
   tzset();
   timespec wall{};
@@ -48,10 +58,12 @@ float SystemClock::now() {
   return static_cast<float>(startTimeOfDay_ + (readMonotonic() - startMonotonic_));
 }
 
-void SystemClock::sleep(double seconds) {
-  if (!(seconds > 0)) return;
-  sleepUntil(readMonotonic() + seconds);
+double SystemClock::extendTimeline(double seconds) {
+  timeline_.place(seconds);
+  return timeline_.end() - readMonotonic();
 }
+
+void SystemClock::waitForTimeline() { timeline_.waitForEnd(); }
 
 double SystemClock::monotonicSeconds() { return readMonotonic(); }
 
