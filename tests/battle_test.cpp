@@ -693,7 +693,7 @@ class BattleTest : public ::testing::Test {
   }
 
   void record(std::string wait) {
-    moments.push_back({std::move(wait), game.console.screen(), rig.clock.elapsed()});
+    moments.push_back({std::move(wait), rig.display.shown, rig.clock.elapsed()});
   }
 
   std::vector<std::string> waits() const {
@@ -883,11 +883,11 @@ TEST_F(BattleTest, BeatingVoskrallEndsTheProgramOnAClearedGreyScreen) {
                                   "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
                                   "│ COMPLETAMENTE      │\n│ SOZINHA.           │",
                               }));
-  EXPECT_EQ(rig.screen(), "That's all folks!\n");
-  EXPECT_EQ(rig.cell(1, 1), (Cell{'T', 7, 0}));
-  EXPECT_EQ(rig.cell(1, 18), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.cell(25, 80), (Cell{' ', 7, 0}));
-  EXPECT_EQ(game.console.screen().columns(), 80);
+  EXPECT_EQ(rig.grid().toText(), "That's all folks!\n");
+  EXPECT_EQ(rig.grid().at(1, 1), (Cell{'T', 7, 0}));
+  EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().columns(), 80);
 }
 
 TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
@@ -996,30 +996,90 @@ TEST_F(BattleTest, EachSideParriesInTheOrderOfTheInitiative) {
                {0.5f, kVyraParries, kColossoParries},    // 51
                {0.99f, kVyraParries, kColossoParries}};  // 100
   for (const Case& c : cases) {
-    moments.clear();
-    rig.speaker.sounds.clear();
-    game.options.noSound = false;
-    hero = kBlockingHero;
-    rig.random.script(kMeetColosso);
-    rig.random.script({c.initiativeDraw, 0, 0, 0, 0});
-    rig.keys.type(keys::enter);
-    EXPECT_FALSE(rig.runFrom(Step::Battle));
-    ASSERT_EQ(waits(), (std::vector<std::string>{"key", "pause 2", "pause 2", "key"}));
-    EXPECT_EQ(moments[1].grid.toText(), c.first) << c.initiativeDraw;
-    EXPECT_EQ(moments[2].grid.toText(), c.second) << c.initiativeDraw;
-    EXPECT_EQ(moments[3].grid.at(2, 2).code, 16);
-    EXPECT_EQ(game.session.menuCursor, 1);
-    EXPECT_EQ(hero.hp, 218);
-    EXPECT_EQ(game.battle.monsterHp, 255);
-    // Each parry is told with a tone of 1000 Hz for 6 ticks.
-    int parryTones = 0;
-    for (const auto& sound : rig.speaker.sounds) {
-      if (sound.source.empty() && sound.tones[0].frequency == 1000) {
-        ++parryTones;
-        EXPECT_NEAR(sound.tones[0].seconds, 6 * kTick, 1e-8);
+    for (const bool noSound : {false, true}) {
+      moments.clear();
+      rig.speaker.sounds.clear();
+      game.options.noSound = noSound;
+      hero = kBlockingHero;
+      rig.random.script(kMeetColosso);
+      rig.random.script({c.initiativeDraw, 0, 0, 0, 0});
+      rig.keys.type(keys::enter);
+      EXPECT_FALSE(rig.runFrom(Step::Battle));
+      // Without sound the hero's beam adds a pause of its own.
+      std::vector<std::string> expected{"key", "pause 2", "pause 2", "key"};
+      const bool heroFirst = c.first == kColossoParries;
+      if (noSound) expected.insert(expected.begin() + (heroFirst ? 1 : 2), "pause 1");
+      ASSERT_EQ(waits(), expected) << c.initiativeDraw << noSound;
+      std::vector<std::string> parries;
+      for (const Moment& m : moments) {
+        if (m.wait == "pause 2") parries.push_back(m.grid.toText());
       }
+      EXPECT_EQ(parries, (std::vector<std::string>{c.first, c.second}))
+          << c.initiativeDraw << noSound;
+      EXPECT_EQ(moments.back().grid.at(2, 2).code, 16);
+      EXPECT_EQ(game.session.menuCursor, 1);
+      EXPECT_EQ(hero.hp, 218);
+      EXPECT_EQ(game.battle.monsterHp, 255);
+      // Each parry is told with a tone of 1000 Hz for 6 ticks.
+      int parryTones = 0;
+      for (const auto& sound : rig.speaker.sounds) {
+        if (sound.source.empty() && sound.tones[0].frequency == 1000) {
+          ++parryTones;
+          EXPECT_NEAR(sound.tones[0].seconds, 6 * kTick, 1e-8);
+        }
+      }
+      EXPECT_EQ(parryTones, noSound ? 0 : 2);
     }
-    EXPECT_EQ(parryTones, 2);
+  }
+}
+
+// Both blows get through; the initiative alone decides their order and that
+// only the first is followed by a pause.
+TEST_F(BattleTest, TheInitiativeDecidesWhoStrikesFirstRightAtFifty) {
+  struct Shown {
+    std::string wait;
+    int heroHp, monsterHp;
+  };
+  // GOSMA; the hero's blow is a = 12 against d = 7 (5 points), GOSMA's is
+  // a = 10 against d = 10 (1 point), in whichever order they come.
+  const struct Case {
+    float initiativeDraw;
+    std::vector<float> blows;
+    std::vector<Shown> shown;
+  } cases[] = {
+      {0.49f,  // 50: the hero first
+       {0.99f, 0, 0, 0, 0},
+       {{"key", 16, 8}, {"pause 1", 16, 8}, {"pause 1", 16, 3}, {"key", 15, 3}}},
+      {0.5f,  // 51: the monster first
+       {0, 0, 0, 0.99f, 0},
+       {{"key", 16, 8}, {"pause 1", 15, 8}, {"pause 1", 15, 8}, {"key", 15, 3}}},
+  };
+  auto field = [](int value, std::size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::string(width - digits.size(), ' ') + digits;
+  };
+  for (const Case& c : cases) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = true;
+    std::vector<std::string> seen;
+    auto look = [&](const std::string& wait) {
+      const TextScreen& shown = r.display.shown;
+      seen.push_back(wait + " " + shown.rowText(22).substr(0, 16) + " " +
+                     shown.rowText(2).substr(shown.rowText(2).rfind("HP")));
+    };
+    r.keys.onRead = [&](int) { look("key"); };
+    r.keys.onWait = [&](double s) { look("pause " + std::to_string(static_cast<int>(s))); };
+    r.random.script({0, c.initiativeDraw});
+    r.random.script(c.blows);
+    r.keys.type(keys::enter);
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    std::vector<std::string> expected;
+    for (const Shown& s : c.shown) {
+      expected.push_back(s.wait + " │ HP  " + field(s.heroHp, 4) + " │ HP " +
+                         field(s.monsterHp, 4) + " │");
+    }
+    EXPECT_EQ(seen, expected) << c.initiativeDraw;
   }
 }
 
@@ -1163,6 +1223,66 @@ TEST_F(BattleTest, WithoutSoundQuietWaitsTakeThePlaceOfTheAnimationTones) {
   // Seven flashes of the HeroBox: 0.1 s and 0.15 s, each half followed by the
   // empty count.
   EXPECT_NEAR(moments[3].at, moments[2].at + 1 + 7 * (0.1 + 0.15 + 2 * 1750 * kStep), 1e-5);
+}
+
+// The colours one cell was shown in, one entry per change, with how long
+// each lasted until the next change (the last one lasts 0).
+std::vector<std::pair<int, double>> colourRuns(const std::vector<RecordingDisplay::Frame>& frames,
+                                               int row, int column) {
+  std::vector<std::pair<int, double>> runs;
+  double since = 0;
+  for (const auto& frame : frames) {
+    const int fg = frame.screen.at(row, column).fg;
+    if (!runs.empty() && runs.back().first == fg) continue;
+    if (!runs.empty()) runs.back().second = frame.at - since;
+    runs.push_back({fg, 0});
+    since = frame.at;
+  }
+  return runs;
+}
+
+// Without sound only the waits show the animations: each flash must be on the
+// screen for its quiet wait, and each step of the beam's wipe must be shown.
+TEST_F(BattleTest, WithoutSoundEveryStepOfTheAnimationsIsShownForItsTime) {
+  rig.display.keepFrames = true;
+  rig.random.script(kExchangeOfBlows);
+  rig.keys.type(keys::enter);
+  EXPECT_FALSE(rig.runFrom(Step::Battle));
+  const auto& frames = rig.display.frames;
+
+  std::vector<std::string> beamRows;
+  for (const auto& frame : frames) {
+    const std::string row = frame.screen.rowText(11);
+    if (beamRows.empty() || beamRows.back() != row) beamRows.push_back(row);
+  }
+  std::vector<std::string> expectedRows{""};
+  for (int glyphs = 80; glyphs >= 1; --glyphs) {
+    std::string row;
+    for (int i = 0; i < glyphs; ++i) row += "─";
+    expectedRows.push_back(row);
+  }
+  expectedRows.push_back("");
+  EXPECT_EQ(beamRows, expectedRows);
+
+  const auto monsterBox = colourRuns(frames, 2, 60);
+  const int monsterColours[] = {15, 14, 12, 14, 12, 14, 12, 15};
+  ASSERT_EQ(monsterBox.size(), std::size(monsterColours));
+  for (std::size_t i = 0; i < monsterBox.size(); ++i) {
+    EXPECT_EQ(monsterBox[i].first, monsterColours[i]) << i;
+    if (i >= 1 && i <= 6) {
+      EXPECT_NEAR(monsterBox[i].second, 0.15, 1e-5) << i;
+    }
+  }
+
+  const auto heroBox = colourRuns(frames, 20, 5);
+  ASSERT_EQ(heroBox.size(), 15u);
+  EXPECT_EQ(heroBox.front().first, 15);
+  EXPECT_EQ(heroBox.back().first, 15);
+  for (std::size_t i = 1; i <= 13; ++i) {
+    const bool red = i % 2 == 1;
+    EXPECT_EQ(heroBox[i].first, red ? 12 : 14) << i;
+    EXPECT_NEAR(heroBox[i].second, (red ? 0.1 : 0.15) + 1750 * kStep, 1e-5) << i;
+  }
 }
 
 TEST_F(BattleTest, KeysPressedDuringQuietWaitsAreThrownAwayButNotDuringTones) {

@@ -38,7 +38,6 @@ bool ScriptedKeyboard::waitForKey(double seconds) {
 }
 
 void ScriptedKeyboard::flush() {
-  ++flushes_;
   while (frontIsPressed()) script_.pop_front();
 }
 
@@ -156,6 +155,10 @@ int MemoryFiles::remove(const std::string& name) {
 
 int MemoryFiles::syncDirectory() { return fault(Op::SyncDirectory); }
 
-void RecordingDisplay::present(const TextScreen&) { ++presents; }
+void RecordingDisplay::present(const TextScreen& screen) {
+  ++presents;
+  shown = screen;
+  if (keepFrames) frames.push_back({screen, clock_.elapsed()});
+}
 
 }  // namespace zarkoven::testing
