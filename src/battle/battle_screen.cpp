@@ -39,7 +39,7 @@ BattleStep startTurn(Game& game) {
     return BattleStep::Escape;
   }
   battle.initiative = floorOf(game.platform.random.next() * 100) + 1;
-  return battle.initiative <= 50 ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
+  return heroStrikesFirst(battle) ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
 }
 
 }  // namespace

@@ -34,11 +34,9 @@ BattleStep monsterParries(Game& game) {
   game.tone(1000, 6);
   console.sleepOrKey(2);
   MessageBox::clear(console);
-  if (game.battle.initiative > 50) {
-    game.session.menuCursor = 1;
-    return BattleStep::CommandMenu;
-  }
-  return BattleStep::MonsterAttack;
+  if (heroStrikesFirst(game.battle)) return BattleStep::MonsterAttack;
+  game.session.menuCursor = 1;
+  return BattleStep::CommandMenu;
 }
 
 void flashMonsterBox(Game& game) {
@@ -68,7 +66,7 @@ BattleStep heroAttack(Game& game) {
     game.console.sleepOrKey(1);
     return BattleStep::Victory;
   }
-  if (battle.initiative <= 50) {
+  if (heroStrikesFirst(battle)) {
     game.console.sleepOrKey(1);
     return BattleStep::MonsterAttack;
   }

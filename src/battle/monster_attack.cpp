@@ -23,7 +23,7 @@ BattleStep heroParries(Game& game) {
   game.tone(1000, 6);
   console.sleepOrKey(2);
   MessageBox::clear(console);
-  if (game.battle.initiative > 50) return BattleStep::HeroAttack;
+  if (!heroStrikesFirst(game.battle)) return BattleStep::HeroAttack;
   game.session.menuCursor = 1;
   return BattleStep::CommandMenu;
 }
@@ -50,7 +50,7 @@ BattleStep monsterAttack(Game& game) {
     console.sleepOrKey(1);
     return BattleStep::Defeat;
   }
-  if (game.battle.initiative > 50) {
+  if (!heroStrikesFirst(game.battle)) {
     console.sleepOrKey(1);
     return BattleStep::HeroAttack;
   }

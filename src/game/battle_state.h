@@ -14,4 +14,13 @@ struct BattleState {
   bool battleTunePending = false;
 };
 
+// The highest initiative at which the hero strikes first.
+inline constexpr float kHeroFirstUpTo = 50;
+
+// Who strikes first in this turn. An initiative of 0 counts as the hero's: her
+// action is already over, so the monster's attack is the turn's second.
+inline bool heroStrikesFirst(const BattleState& battle) {
+  return battle.initiative <= kHeroFirstUpTo;
+}
+
 }  // namespace zarkoven
