@@ -208,8 +208,10 @@ TEST_F(ItemMenuTest, HealingStopsAtTheMaximumOfTheLevelAndUsesTheItemAnyway) {
       {1, 3, 3, 16, {5, 1, 0}},   // a GLAVINE: 16, not 83
       {1, 10, 1, 16, {4, 1, 1}},  // a KALVINAR: 16, not 20
       {1, 5, 1, 15, {4, 1, 1}},
-      {1, 16, 2, 16, {5, 0, 1}},  // already full: the SORBEL is still used
-      {2, 3, 2, 20, {5, 0, 1}},   // level 2: up to 20
+      {1, 16, 2, 16, {5, 0, 1}},     // already full: the SORBEL is still used
+      {2, 3, 2, 20, {5, 0, 1}},      // level 2: up to 20
+      {30, 100, 1, 110, {4, 1, 1}},  // each item's own amount: 10, 40 and 80
+      {30, 100, 2, 140, {5, 0, 1}},
       {30, 100, 3, 180, {5, 1, 0}},
   };
   for (const Case& c : cases) {

@@ -163,6 +163,11 @@ constexpr GameTables kTables{
         {"▄", 1, 300},   // 11
         {"█", 1, 200},   // 12
     }},
+    .healingItems = {{
+        {"KALVINAR", "KALVINARS", &HeroState::kalvinarCount, 10, 10},
+        {"SORBEL", "SORBELS", &HeroState::sorbelCount, 40, 50},
+        {"GLAVINE", "GLAVINES", &HeroState::glavineCount, 80, 100},
+    }},
     .weaponsOnSale = kWeaponsOnSale,
     .armorsOnSale = kArmorsOnSale,
     .shieldsOnSale = kShieldsOnSale,
