@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/music.h"
+#include "frame/startup.h"
 #include "support/rig.h"
 #include "support/small_stack.h"
 
@@ -912,17 +913,9 @@ TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
                  {"key", kNotThePowerOfKruvel},
                  {"key", kTheAdventureEnds},
                  {"key", kMainMenuOnStatus}});
-  EXPECT_EQ(hero, (HeroState{.level = 1,
-                             .exp = 0,
-                             .money = 50,
-                             .weaponId = 2,
-                             .armorId = 13,
-                             .shieldId = 0,
-                             .hp = 16,
-                             .kalvinarCount = 5,
-                             .sorbelCount = 1,
-                             .glavineCount = 0,
-                             .bossDefeated = 0}));
+  HeroState fresh = kNewHero;
+  fresh.hp = 16;
+  EXPECT_EQ(hero, fresh);
   EXPECT_EQ(game.session.menuCursor, 1);
   EXPECT_EQ(game.playTime(), 0);
   EXPECT_TRUE(game.options.noSound);
