@@ -61,17 +61,11 @@ void drawMonsterBox(Game& game) {
 
 BattleStep showBattleScreen(Game& game) {
   int& cursor = game.session.menuCursor;
-  for (;;) {
-    drawBattleScreen(game);
-    MenuKey key;
-    do {
-      key = applyMenuKey(game.console.readKey(), cursor, 3);
-    } while (key == MenuKey::Other || key == MenuKey::Escape);
-    if (key == MenuKey::Moved) continue;
-    if (cursor == 2) return BattleStep::ItemMenu;
-    if (cursor == 3) game.battle.fleeRequested = true;
-    return startTurn(game);
-  }
+  runMenu(game.console, cursor, 3, OnEscape::Ignore, OnOtherKey::Ignore,
+          [&] { drawBattleScreen(game); });
+  if (cursor == 2) return BattleStep::ItemMenu;
+  if (cursor == 3) game.battle.fleeRequested = true;
+  return startTurn(game);
 }
 
 }  // namespace zarkoven

@@ -57,14 +57,17 @@ ItemMenuEnd openItemMenu(Game& game) {
   int& cursor = game.session.menuCursor;
   cursor = 1;
   for (;;) {
-    drawItemBox(game);
-    MessageBox::clear(console);
-    const MenuKey key = applyMenuKey(console.readKey(), cursor, kHealingItemCount);
-    if (key == MenuKey::Escape) {
+    // The message area is blanked before every poll, so a message shown
+    // before is wiped as soon as the menu waits again.
+    const MenuChoice choice =
+        runMenu(console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
+          drawItemBox(game);
+          MessageBox::clear(console);
+        });
+    if (choice == MenuChoice::Left) {
       cursor = game.session.inBattle ? 2 : 4;
       return ItemMenuEnd::Escaped;
     }
-    if (key != MenuKey::Select) continue;
     const HealingItemRow& item = game.tables.healingItems[cursor - 1];
     if (game.hero.*item.count == 0) continue;
     useItem(game, item);

@@ -52,18 +52,9 @@ void runEquipmentCounter(Game& game, EquipmentKind which) {
     rows.push_back({item.name, item.price});
   }
   int cursor = 1;
-  for (;;) {
-    drawCounter(game, kind.question, rows, cursor);
-    switch (applyMenuKey(game.console.readKey(), cursor, entries)) {
-      case MenuKey::Escape:
-        return;
-      case MenuKey::Select:
-        attemptPurchase(game, kind, list[cursor - 1]);
-        break;
-      case MenuKey::Moved:
-      case MenuKey::Other:
-        break;
-    }
+  while (runMenu(game.console, cursor, entries, OnEscape::Leave, OnOtherKey::Redraw,
+                 [&] { drawCounter(game, kind.question, rows, cursor); }) == MenuChoice::Selected) {
+    attemptPurchase(game, kind, list[cursor - 1]);
   }
 }
 

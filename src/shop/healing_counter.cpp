@@ -35,18 +35,10 @@ void runHealingCounter(Game& game) {
   std::array<PriceRow, kHealingItemCount> list;
   for (int i = 0; i < kHealingItemCount; ++i) list[i] = {items[i].name, items[i].price};
   int cursor = 1;
-  for (;;) {
-    drawCounter(game, "│ QUAL ALIMENTO VOCE │", list, cursor);
-    switch (applyMenuKey(game.console.readKey(), cursor, kHealingItemCount)) {
-      case MenuKey::Escape:
-        return;
-      case MenuKey::Select:
-        attemptPurchase(game, items[cursor - 1]);
-        break;
-      case MenuKey::Moved:
-      case MenuKey::Other:
-        break;
-    }
+  while (runMenu(game.console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
+           drawCounter(game, "│ QUAL ALIMENTO VOCE │", list, cursor);
+         }) == MenuChoice::Selected) {
+    attemptPurchase(game, items[cursor - 1]);
   }
 }
 
