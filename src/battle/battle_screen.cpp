@@ -28,11 +28,7 @@ void drawBattleScreen(Game& game) {
 
 // Erases the command box and decides who acts first in the turn.
 BattleStep startTurn(Game& game) {
-  Console& console = game.console;
-  for (int row = 1; row <= 7; ++row) {
-    console.position(row, 1);
-    console.print("            ");
-  }
+  eraseArea(game.console, 1, 7, 1, 12);
   BattleState& battle = game.battle;
   if (battle.fleeRequested) {
     battle.fleeRequested = false;

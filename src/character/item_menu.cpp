@@ -36,10 +36,7 @@ void useItem(Game& game, const HealingItemRow& item) {
   HeroState& hero = game.hero;
   if (game.session.inBattle) {
     // Leaves only the monster's box and the HeroBox of the battle screen.
-    for (int row = 1; row <= 14; ++row) {
-      console.position(row, 1);
-      console.print(std::string(57, ' '));
-    }
+    eraseArea(console, 1, 14, 1, 57);
   }
   MessageBox::tell(console, "│ VYRA USA           │", item.name);
   hero.*item.count = hero.*item.count - 1;

@@ -1,5 +1,7 @@
 #include "console/boxes.h"
 
+#include <string>
+
 namespace zarkoven {
 namespace {
 
@@ -31,10 +33,13 @@ void MessageBox::tell(Console& console, std::string_view row21, std::string_view
   console.waitForKey();
 }
 
-void MessageBox::clear(Console& console) {
-  for (int row = 20; row <= 23; ++row) {
-    console.position(row, 29);
-    console.print("                      ");
+void MessageBox::clear(Console& console) { eraseArea(console, 20, 23, 29, 22); }
+
+void eraseArea(Console& console, int top, int bottom, int column, int width) {
+  const std::string blanks(static_cast<std::size_t>(width), ' ');
+  for (int row = top; row <= bottom; ++row) {
+    console.position(row, column);
+    console.print(blanks);
   }
 }
 

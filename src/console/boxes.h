@@ -17,6 +17,10 @@ struct MessageBox {
   static void clear(Console& console);
 };
 
+// Overwrites rows `top` to `bottom` with `width` spaces from `column`, in the
+// current colours.
+void eraseArea(Console& console, int top, int bottom, int column, int width);
+
 // The hero's frame at rows 19-23, columns 1-12, with her hit points.
 void drawHeroBox(Console& console, float hp);
 
