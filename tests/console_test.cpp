@@ -97,14 +97,16 @@ TEST_F(ConsoleTest, WritesInTheCurrentColoursAndClearsInThem) {
 }
 
 TEST_F(ConsoleTest, MessageBoxComposesRowsAndBlanksWhatALongerTextLeft) {
-  MessageBox::show(console, "GOBLIN DEFENDE O", "│ ATAQUE DE VYRA     │");
-  MessageBox::show(console, "GOSMA", "│ MORREU             │");
+  MessageBox::show(console, MessageRow::composed("GOBLIN DEFENDE O"), "│ ATAQUE DE VYRA     │");
+  MessageBox::show(console, MessageRow::composed("GOSMA"), "│ MORREU             │");
   EXPECT_EQ(row(20), std::string(28, ' ') + "┌────────────────────┐");
   EXPECT_EQ(row(21), std::string(28, ' ') + "│ GOSMA              │");
   EXPECT_EQ(row(22), std::string(28, ' ') + "│ MORREU             │");
   EXPECT_EQ(row(23), std::string(28, ' ') + "└────────────────────┘");
   MessageBox::clear(console);
   EXPECT_EQ(screen(), "");
+  // A text given as a fixed row must bring its whole frame.
+  EXPECT_DEATH(MessageBox::show(console, "GOSMA", "│ MORREU             │"), "framed");
 }
 
 TEST_F(ConsoleTest, HeroBoxShowsHitPointsInFourColumns) {

@@ -31,7 +31,7 @@ BattleStep tryEscape(Game& game) {
     }
     return BattleStep::BackToMainMenu;
   }
-  MessageBox::show(console, std::string(game.monsterRow().name) + " FECHOU O",
+  MessageBox::show(console, MessageRow::composed(std::string(game.monsterRow().name) + " FECHOU O"),
                    "│ CAMINHO            │");
   game.battle.initiative = 0;
   console.sleepOrKey(2);

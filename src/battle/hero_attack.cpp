@@ -29,7 +29,8 @@ void drawBeam(Game& game) {
 
 BattleStep monsterParries(Game& game) {
   Console& console = game.console;
-  MessageBox::show(console, std::string(game.monsterRow().name) + " DEFENDE O",
+  MessageBox::show(console,
+                   MessageRow::composed(std::string(game.monsterRow().name) + " DEFENDE O"),
                    "│ ATAQUE DE VYRA     │");
   game.tone(1000, 6);
   console.sleepOrKey(2);

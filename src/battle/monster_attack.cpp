@@ -19,7 +19,7 @@ void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
 BattleStep heroParries(Game& game) {
   Console& console = game.console;
   MessageBox::show(console, "│ VYRA DEFENDE O     │",
-                   "ATAQUE DE " + std::string(game.monsterRow().name));
+                   MessageRow::composed("ATAQUE DE " + std::string(game.monsterRow().name)));
   game.tone(1000, 6);
   console.sleepOrKey(2);
   MessageBox::clear(console);
