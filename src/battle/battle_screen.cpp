@@ -1,7 +1,7 @@
 #include "battle/battle_steps.h"
 #include "console/boxes.h"
 #include "console/menu.h"
-#include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 namespace {
@@ -34,7 +34,7 @@ BattleStep startTurn(Game& game) {
     battle.fleeRequested = false;
     return BattleStep::Escape;
   }
-  battle.initiative = floorOf(game.platform.random.next() * 100) + 1;
+  battle.initiative = rollUpTo(game.platform.random, 100);
   return heroStrikesFirst(battle) ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
 }
 

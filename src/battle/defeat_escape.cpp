@@ -2,7 +2,7 @@
 
 #include "battle/battle_steps.h"
 #include "console/boxes.h"
-#include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 
@@ -20,7 +20,7 @@ BattleStep tryEscape(Game& game) {
   Console& console = game.console;
   game.session.menuCursor = 1;
   // 1 to 101, so that even a chance of 100 can fail.
-  const float escapeRoll = floorOf(game.platform.random.next() * 101) + 1;
+  const float escapeRoll = rollUpTo(game.platform.random, 101);
   if (escapeRoll <= game.monsterRow().escapeChance) {
     console.clearScreen();
     for (int i = 0; i < 3; ++i) {

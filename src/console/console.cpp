@@ -112,7 +112,7 @@ void Console::delaySeconds(float seconds) {
     const float elapsed = clock.now() - start;
     if (elapsed < 0) {
       // Midnight has passed: count what was left of the day and start afresh.
-      remaining = remaining - (86400 - start);
+      remaining = remaining - (kSecondsPerDay - start);
       start = clock.now();
       continue;
     }
