@@ -8,13 +8,11 @@
 #include "console/music.h"
 #include "frame/startup.h"
 #include "support/rig.h"
+#include "support/screens.h"
 #include "support/small_stack.h"
 
 namespace zarkoven::testing {
 namespace {
-
-// A screen literal written from its own line: the first line feed is dropped.
-std::string lines(const char* text) { return std::string(text + 1); }
 
 const std::string kGosmaAtStart = lines(R"(
 ┌──────────┐                                             ┌──────────┐┌─────────┐
@@ -68,187 +66,20 @@ const std::string kBeamAcrossRow11 = lines(R"(
 └──────────┘
 )");
 
-const std::string kGosmaBeaten = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    0 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kDied = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ GOSMA              │
-                            │ MORREU             │
-                            └────────────────────┘
-)");
-
-const std::string kExpWon = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VOCE GANHOU 2      │
-                            │ PTS DE EXPERIENCIA │
-                            └────────────────────┘
-)");
-
-const std::string kLevelUp = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VYRA AVANÇOU       │
-                            │ UM NIVEL           │
-                            └────────────────────┘
-)");
-
-const std::string kMoneyWon = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VOCE RECEBEU 3     │
-                            │ TALVEKS            │
-                            └────────────────────┘
-)");
-
-const std::string kMainMenuOnLutar = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│► LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kHeroFallen = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     0 │
-└──────────┘
-)");
+const std::string kGosmaBeaten = battleScreen("GOSMA", 0, 16, 0).text();
+
+const std::string kDied =
+    Picture().message("│ GOSMA              │", "│ MORREU             │").text();
+const std::string kExpWon =
+    Picture().message("│ VOCE GANHOU 2      │", "│ PTS DE EXPERIENCIA │").text();
+const std::string kLevelUp =
+    Picture().message("│ VYRA AVANÇOU       │", "│ UM NIVEL           │").text();
+const std::string kMoneyWon =
+    Picture().message("│ VOCE RECEBEU 3     │", "│ TALVEKS            │").text();
+const std::string kMainMenuOnLutar = mainMenu(2).text();
+const std::string kMainMenuOnStatus = mainMenu(1).text();
+
+const std::string kHeroFallen = battleScreen("GOSMA", 8, 0, 0).text();
 
 const std::string kHopeOfVyra = lines(R"(
                                                          ┌──────────┐┌─────────┐
@@ -276,395 +107,40 @@ const std::string kHopeOfVyra = lines(R"(
 └──────────┘                └────────────────────┘
 )");
 
-const std::string kGosmaAgainstAWeakHero = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     1 │
-└──────────┘
-)");
-
-const std::string kNotThePowerOfKruvel = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ NAO VENCEU O PODER │
-│ HP     0 │                │ DE KRUVEL          │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kTheAdventureEnds = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ A AVENTURA         │
-│ HP     0 │                │ ACABA AQUI.        │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kWayBlocked = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ RATAZANA ││ HP   11 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ RATAZANA FECHOU O  │
-│ HP    16 │                │ CAMINHO            │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kRatazanaAfterItsAttack = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ RATAZANA ││ HP   11 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    14 │
-└──────────┘
-)");
-
-const std::string kColossoParries = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ COLOSSO  ││ HP  255 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ COLOSSO DEFENDE O  │
-│ HP   218 │                │ ATAQUE DE VYRA     │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraParries = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ COLOSSO  ││ HP  255 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA DEFENDE O     │
-│ HP   218 │                │ ATAQUE DE COLOSSO  │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kGosmaAgainstAWoundedHero = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kWoundedHeroOnItem = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│► ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kItemBoxOverBattle = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │┌────────────────┐                           └──────────┘└─────────┘
-│► ITEM    ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  FUGA    ││  GLAVINE   x0  │
-└──────────┘└────────────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kVyraUsesKalvinar = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA USA           │
-│ HP     5 │                │ KALVINAR           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraRecovers = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA SE            │
-│ HP    15 │                │ RECUPERA           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kGosmaAfterItsAttack = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    12 │
-└──────────┘
-)");
-
-const std::string kGosmaCursorOnItem = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│► ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kMainMenuOnStatus = lines(R"(
-┌──────────┐
-│► STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
+const std::string kGosmaAgainstAWeakHero = battleScreen("GOSMA", 8, 1).text();
+const std::string kNotThePowerOfKruvel =
+    battleScreen("GOSMA", 8, 0, 0)
+        .message("│ NAO VENCEU O PODER │", "│ DE KRUVEL          │")
+        .text();
+const std::string kTheAdventureEnds =
+    battleScreen("GOSMA", 8, 0, 0)
+        .message("│ A AVENTURA         │", "│ ACABA AQUI.        │")
+        .text();
+
+const std::string kWayBlocked = battleScreen("RATAZANA", 11, 16, 0)
+                                    .message("│ RATAZANA FECHOU O  │", "│ CAMINHO            │")
+                                    .text();
+const std::string kRatazanaAfterItsAttack = battleScreen("RATAZANA", 11, 14).text();
+
+const std::string kColossoParries = battleScreen("COLOSSO", 255, 218, 0)
+                                        .message("│ COLOSSO DEFENDE O  │", "│ ATAQUE DE VYRA     │")
+                                        .text();
+const std::string kVyraParries = battleScreen("COLOSSO", 255, 218, 0)
+                                     .message("│ VYRA DEFENDE O     │", "│ ATAQUE DE COLOSSO  │")
+                                     .text();
+
+const std::string kGosmaAgainstAWoundedHero = battleScreen("GOSMA", 8, 5).text();
+const std::string kWoundedHeroOnItem = battleScreen("GOSMA", 8, 5, 2).text();
+const std::string kItemBoxOverBattle = battleScreen("GOSMA", 8, 5, 2).itemBox(1, 5, 1, 0).text();
+const std::string kVyraUsesKalvinar =
+    battleScreen("GOSMA", 8, 5, 0)
+        .message("│ VYRA USA           │", "│ KALVINAR           │")
+        .text();
+const std::string kVyraRecovers = battleScreen("GOSMA", 8, 15, 0)
+                                      .message("│ VYRA SE            │", "│ RECUPERA           │")
+                                      .text();
+const std::string kGosmaAfterItsAttack = battleScreen("GOSMA", 8, 12).text();
+const std::string kGosmaCursorOnItem = battleScreen("GOSMA", 8, 16, 2).text();
 
 // A level-30 hero whom the strongest defence (COLOSSO, 250) blocks and who
 // blocks COLOSSO in turn, whenever both random values are 0.
@@ -829,31 +305,7 @@ TEST_F(BattleTest, BeatingKruvelShowsItsEndingAndUnlocksTheHiddenBoss) {
                                   "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │",
                                   "\n",
                               }));
-  EXPECT_EQ(rig.screen(), lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│► LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP   218 │
-└──────────┘
-)"));
+  EXPECT_EQ(rig.screen(), mainMenu(2, 218).text());
   EXPECT_EQ(hero.bossDefeated, 1);
   EXPECT_EQ(hero.hp, 218);
   EXPECT_EQ(hero.exp, 70000);
@@ -1100,31 +552,7 @@ TEST_F(BattleTest, EscapeFromTheItemMenuReturnsToTheCommandsWithoutATurn) {
   EXPECT_FALSE(rig.runFrom(Step::Battle));
   expectMoments({{"key", kGosmaAtStart},
                  {"key", kGosmaCursorOnItem},
-                 {"key", lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │┌────────────────┐                           └──────────┘└─────────┘
-│► ITEM    ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  FUGA    ││  GLAVINE   x0  │
-└──────────┘└────────────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)")},
+                 {"key", battleScreen("GOSMA", 8, 16, 2).itemBox(1, 5, 1, 0).text()},
                  {"key", kGosmaCursorOnItem}});
   EXPECT_EQ(game.session.menuCursor, 2);
   EXPECT_EQ(rig.random.draws, 1);

@@ -4,40 +4,14 @@
 #include <vector>
 
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 namespace {
 
-// A screen literal written from its own line: the first line feed is dropped.
-std::string lines(const char* text) { return std::string(text + 1); }
-
 const std::string kRecoveryTune = "T255O4L40CDEFGGAAABBBBBP3O2L20CEDCDFEDEGFEFAGFGBAGABBBBBB";
 
-const std::string kMainMenuOnItem = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
+const std::string kMainMenuOnItem = mainMenu(4, 5).text();
 
 const std::string kItemBoxOverMainMenu = lines(R"(
 ┌──────────┐
@@ -65,109 +39,20 @@ const std::string kItemBoxOverMainMenu = lines(R"(
 └──────────┘
 )");
 
-const std::string kVyraUsesKalvinar = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
+const std::string kVyraUsesKalvinar =
+    mainMenu(4, 5)
+        .itemBox(1, 5, 1, 0)
+        .message("│ VYRA USA           │", "│ KALVINAR           │")
+        .text();
 
+const std::string kVyraRecovers = mainMenu(4, 15)
+                                      .itemBox(1, 5, 1, 0)
+                                      .message("│ VYRA SE            │", "│ RECUPERA           │")
+                                      .text();
 
+const std::string kItemBoxAfterTheUse = mainMenu(4, 15).itemBox(1, 4, 1, 0).text();
 
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA USA           │
-│ HP     5 │                │ KALVINAR           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraRecovers = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA SE            │
-│ HP    15 │                │ RECUPERA           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kItemBoxAfterTheUse = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x4  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    15 │
-└──────────┘
-)");
-
-const std::string kMainMenuOnItemHealed = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    15 │
-└──────────┘
-)");
+const std::string kMainMenuOnItemHealed = mainMenu(4, 15).text();
 
 // The item menu opened from the main menu's ITEM entry.
 class ItemMenuTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -52,9 +53,7 @@ TEST_F(MainMenuTest, UpAndDownMoveTheCursorWithWrapAround) {
     rig.keys.type(c.key);
     EXPECT_FALSE(rig.runFrom(Step::MainMenu));
     EXPECT_EQ(rig.game.session.menuCursor, c.to);
-    for (int entry = 1; entry <= 7; ++entry) {
-      EXPECT_EQ(rig.cell(2 * entry, 2).code, entry == c.to ? 16 : ' ') << entry;
-    }
+    EXPECT_EQ(rig.screen(), mainMenu(c.to).text()) << c.from;
   }
 }
 
