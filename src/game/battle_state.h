@@ -2,6 +2,9 @@
 
 namespace zarkoven {
 
+// The highest initiative at which the hero strikes first.
+inline constexpr float kHeroFirstUpTo = 50;
+
 // What a battle remembers between its steps. Every field that matters is set
 // when a battle starts or before it is read.
 struct BattleState {
@@ -13,9 +16,6 @@ struct BattleState {
   bool fleeRequested = false;
   bool battleTunePending = false;
 };
-
-// The highest initiative at which the hero strikes first.
-inline constexpr float kHeroFirstUpTo = 50;
 
 // Who strikes first in this turn. An initiative of 0 counts as the hero's: her
 // action is already over, so the monster's attack is the turn's second.

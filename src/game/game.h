@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "game/battle_state.h"
 #include "console/console.h"
+#include "game/battle_state.h"
 #include "game/game_tables.h"
 #include "game/hero_state.h"
 #include "platform/platform.h"

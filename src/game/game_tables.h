@@ -55,10 +55,10 @@ struct GameTables {
   std::array<MonsterRow, kMonsterCount + 1> monsters;
   std::array<ItemRow, kItemCount + 1> items;
   std::array<WeaponEffectRow, kWeaponCount + 1> weaponEffects;
-  std::array<HealingItemRow, kHealingItemCount> healingItems;
   std::span<const int> weaponsOnSale;
   std::span<const int> armorsOnSale;
   std::span<const int> shieldsOnSale;
+  std::array<HealingItemRow, kHealingItemCount> healingItems;
 };
 
 // The tables, built into the program once.
