@@ -57,11 +57,23 @@ void drawMonsterBox(Game& game) {
 
 BattleStep showBattleScreen(Game& game) {
   int& cursor = game.session.menuCursor;
-  runMenu(game.console, cursor, 3, OnEscape::Ignore, OnOtherKey::Ignore,
+  runMenu(game.console, cursor, battleCommands::kCount, OnEscape::Ignore, OnOtherKey::Ignore,
           [&] { drawBattleScreen(game); });
-  if (cursor == 2) return BattleStep::ItemMenu;
-  if (cursor == 3) game.battle.fleeRequested = true;
+  if (cursor == battleCommands::kItem) return BattleStep::ItemMenu;
+  if (cursor == battleCommands::kFuga) game.battle.fleeRequested = true;
   return startTurn(game);
+}
+
+void tellParry(Game& game, const MessageRow& row21, const MessageRow& row22) {
+  MessageBox::show(game.console, row21, row22);
+  game.tone(1000, 6);
+  game.console.sleepOrKey(2);
+  MessageBox::clear(game.console);
+}
+
+BattleStep nextCommand(Game& game) {
+  game.session.menuCursor = battleCommands::kAtaque;
+  return BattleStep::CommandMenu;
 }
 
 }  // namespace zarkoven

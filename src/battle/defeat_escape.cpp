@@ -18,7 +18,8 @@ BattleStep defeat(Game& game) {
 
 BattleStep tryEscape(Game& game) {
   Console& console = game.console;
-  game.session.menuCursor = 1;
+  // STATUS once escaped, ATAQUE should the battle go on: both are entry 1.
+  game.session.menuCursor = mainMenu::kStatus;
   // 1 to 101, so that even a chance of 100 can fail.
   const float escapeRoll = rollUpTo(game.platform.random, 101);
   if (escapeRoll <= game.monsterRow().escapeChance) {

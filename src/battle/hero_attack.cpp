@@ -28,16 +28,10 @@ void drawBeam(Game& game) {
 }
 
 BattleStep monsterParries(Game& game) {
-  Console& console = game.console;
-  MessageBox::show(console,
-                   MessageRow::composed(std::string(game.monsterRow().name) + " DEFENDE O"),
-                   "│ ATAQUE DE VYRA     │");
-  game.tone(1000, 6);
-  console.sleepOrKey(2);
-  MessageBox::clear(console);
+  tellParry(game, MessageRow::composed(std::string(game.monsterRow().name) + " DEFENDE O"),
+            "│ ATAQUE DE VYRA     │");
   if (heroStrikesFirst(game.battle)) return BattleStep::MonsterAttack;
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 void flashMonsterBox(Game& game) {
@@ -71,8 +65,7 @@ BattleStep heroAttack(Game& game) {
     game.console.sleepOrKey(1);
     return BattleStep::MonsterAttack;
   }
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 }  // namespace zarkoven

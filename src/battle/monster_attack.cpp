@@ -17,15 +17,10 @@ void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
 }
 
 BattleStep heroParries(Game& game) {
-  Console& console = game.console;
-  MessageBox::show(console, "│ VYRA DEFENDE O     │",
-                   MessageRow::composed("ATAQUE DE " + std::string(game.monsterRow().name)));
-  game.tone(1000, 6);
-  console.sleepOrKey(2);
-  MessageBox::clear(console);
+  tellParry(game, "│ VYRA DEFENDE O     │",
+            MessageRow::composed("ATAQUE DE " + std::string(game.monsterRow().name)));
   if (!heroStrikesFirst(game.battle)) return BattleStep::HeroAttack;
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 }  // namespace
@@ -54,8 +49,7 @@ BattleStep monsterAttack(Game& game) {
     console.sleepOrKey(1);
     return BattleStep::HeroAttack;
   }
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 }  // namespace zarkoven

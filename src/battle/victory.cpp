@@ -29,7 +29,7 @@ BattleStep victory(Game& game) {
                    "│ TALVEKS            │");
   hero.money = hero.money + monster.money;
   console.waitForKey();
-  game.session.menuCursor = 2;
+  game.session.menuCursor = mainMenu::kLutar;
 
   // The endings go by name, not by id.
   if (monster.name == "KRUVEL") {

@@ -62,7 +62,7 @@ ItemMenuEnd openItemMenu(Game& game) {
           MessageBox::clear(console);
         });
     if (choice == MenuChoice::Left) {
-      cursor = game.session.inBattle ? 2 : 4;
+      cursor = game.session.inBattle ? battleCommands::kItem : mainMenu::kItem;
       return ItemMenuEnd::Escaped;
     }
     const HealingItemRow& item = game.tables.healingItems[cursor - 1];

@@ -68,7 +68,7 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
 
 Step startNewGame(Game& game) {
   game.hero = kNewHero;
-  game.session.menuCursor = 1;
+  game.session.menuCursor = mainMenu::kStatus;
   game.hero.hp = game.levelRow().maxHp;
 
   Console& console = game.console;

@@ -6,6 +6,7 @@
 #include "game/battle_state.h"
 #include "game/game_tables.h"
 #include "game/hero_state.h"
+#include "game/menu_entries.h"
 #include "platform/platform.h"
 
 namespace zarkoven {

@@ -50,7 +50,7 @@ Step runShopMenu(Game& game) {
     openCounter(game, cursor);
   }
   // Back at the main menu the cursor stands on STATUS, not on SHOP.
-  cursor = 1;
+  cursor = mainMenu::kStatus;
   return Step::MainMenu;
 }
 
