@@ -662,47 +662,57 @@ std::vector<std::pair<int, double>> colourRuns(const std::vector<RecordingDispla
   return runs;
 }
 
-// Without sound only the waits show the animations: each flash must be on the
-// screen for its quiet wait, and each step of the beam's wipe must be shown.
-TEST_F(BattleTest, WithoutSoundEveryStepOfTheAnimationsIsShownForItsTime) {
-  rig.display.keepFrames = true;
-  rig.random.script(kExchangeOfBlows);
-  rig.keys.type(keys::enter);
-  EXPECT_FALSE(rig.runFrom(Step::Battle));
-  const auto& frames = rig.display.frames;
+// Each step of the animations is shown for as long as its tone lasts or, without
+// sound, the wait in its place: the beam growing column by column (drawn at
+// once without sound), its wipe, and both boxes' flashes.
+TEST_F(BattleTest, EveryStepOfTheAnimationsIsShownForItsTime) {
+  for (const bool noSound : {true, false}) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = noSound;
+    r.display.keepFrames = true;
+    r.random.script(kExchangeOfBlows);
+    r.keys.type(keys::enter);
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    const auto& frames = r.display.frames;
 
-  std::vector<std::string> beamRows;
-  for (const auto& frame : frames) {
-    const std::string row = frame.screen.rowText(11);
-    if (beamRows.empty() || beamRows.back() != row) beamRows.push_back(row);
-  }
-  std::vector<std::string> expectedRows{""};
-  for (int glyphs = 80; glyphs >= 1; --glyphs) {
-    std::string row;
-    for (int i = 0; i < glyphs; ++i) row += "─";
-    expectedRows.push_back(row);
-  }
-  expectedRows.push_back("");
-  EXPECT_EQ(beamRows, expectedRows);
-
-  const auto monsterBox = colourRuns(frames, 2, 60);
-  const int monsterColours[] = {15, 14, 12, 14, 12, 14, 12, 15};
-  ASSERT_EQ(monsterBox.size(), std::size(monsterColours));
-  for (std::size_t i = 0; i < monsterBox.size(); ++i) {
-    EXPECT_EQ(monsterBox[i].first, monsterColours[i]) << i;
-    if (i >= 1 && i <= 6) {
-      EXPECT_NEAR(monsterBox[i].second, 0.15, 1e-5) << i;
+    std::vector<std::string> beamRows;
+    for (const auto& frame : frames) {
+      const std::string row = frame.screen.rowText(11);
+      if (beamRows.empty() || beamRows.back() != row) beamRows.push_back(row);
     }
-  }
+    auto beam = [](int from, int to) {
+      std::string row(static_cast<std::size_t>(from - 1), ' ');
+      for (int c = from; c <= to; ++c) row += "─";
+      return row;
+    };
+    std::vector<std::string> expectedRows{""};
+    for (int column = noSound ? 1 : 80; column >= 1; --column)
+      expectedRows.push_back(beam(column, 80));
+    for (int last = 79; last >= 1; --last) expectedRows.push_back(beam(1, last));
+    expectedRows.push_back("");
+    EXPECT_EQ(beamRows, expectedRows) << noSound;
 
-  const auto heroBox = colourRuns(frames, 20, 5);
-  ASSERT_EQ(heroBox.size(), 15u);
-  EXPECT_EQ(heroBox.front().first, 15);
-  EXPECT_EQ(heroBox.back().first, 15);
-  for (std::size_t i = 1; i <= 13; ++i) {
-    const bool red = i % 2 == 1;
-    EXPECT_EQ(heroBox[i].first, red ? 12 : 14) << i;
-    EXPECT_NEAR(heroBox[i].second, (red ? 0.1 : 0.15) + 1750 * kStep, 1e-5) << i;
+    const auto monsterBox = colourRuns(frames, 2, 60);
+    const int monsterColours[] = {15, 14, 12, 14, 12, 14, 12, 15};
+    ASSERT_EQ(monsterBox.size(), std::size(monsterColours)) << noSound;
+    for (std::size_t i = 0; i < monsterBox.size(); ++i) {
+      EXPECT_EQ(monsterBox[i].first, monsterColours[i]) << i;
+      if (i >= 1 && i <= 6) {
+        EXPECT_NEAR(monsterBox[i].second, noSound ? 0.15 : 0.5 * kTick, 1e-5) << i << noSound;
+      }
+    }
+
+    const auto heroBox = colourRuns(frames, 20, 5);
+    ASSERT_EQ(heroBox.size(), 15u) << noSound;
+    EXPECT_EQ(heroBox.front().first, 15);
+    EXPECT_EQ(heroBox.back().first, 15);
+    for (std::size_t i = 1; i <= 13; ++i) {
+      const bool red = i % 2 == 1;
+      const double wait = noSound ? (red ? 0.1 : 0.15) : 0.9 * kTick;
+      EXPECT_EQ(heroBox[i].first, red ? 12 : 14) << i;
+      EXPECT_NEAR(heroBox[i].second, wait + 1750 * kStep, 1e-5) << i << noSound;
+    }
   }
 }
 

@@ -71,6 +71,7 @@ class ItemMenuTest : public ::testing::Test {
 
 TEST_F(ItemMenuTest, AUseFromTheMainMenuScreenByScreen) {
   hero.hp = 5;
+  rig.display.keepFrames = true;
   rig.keys.type({keys::enter, keys::enter, keys::enter, keys::escape});
   EXPECT_FALSE(rig.runFrom(Step::MainMenu));
   EXPECT_EQ(screens,
@@ -81,6 +82,12 @@ TEST_F(ItemMenuTest, AUseFromTheMainMenuScreenByScreen) {
   EXPECT_EQ(rig.game.session.menuCursor, 4);
   ASSERT_EQ(rig.speaker.sounds.size(), 1u);
   EXPECT_EQ(rig.speaker.sounds[0].source, kRecoveryTune);
+  // The recovery is on the screen while its tune plays.
+  std::string duringTune;
+  for (const auto& frame : rig.display.frames) {
+    if (frame.at <= rig.speaker.sounds[0].startedAt) duringTune = frame.screen.toText();
+  }
+  EXPECT_EQ(duringTune, kVyraRecovers);
 }
 
 TEST_F(ItemMenuTest, HealingStopsAtTheMaximumOfTheLevelAndUsesTheItemAnyway) {
