@@ -1,12 +1,16 @@
 #include "support/screens.h"
 
+#include <cassert>
+
 #include "platform/cp437.h"
 
 namespace zarkoven::testing {
 
 Picture& Picture::put(int row, int column, std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size(); ++column) {
-    grid_.at(row, column).code = static_cast<std::uint8_t>(unicodeToCp437(nextUtf8(utf8, pos)));
+    const int code = unicodeToCp437(nextUtf8(utf8, pos));
+    assert(code >= 0 && grid_.contains(row, column));
+    grid_.at(row, column).code = static_cast<std::uint8_t>(code);
   }
   return *this;
 }
