@@ -6,14 +6,13 @@
 
 #include "console/console.h"
 #include "console/music.h"
+#include "frame/startup.h"
 #include "support/rig.h"
+#include "support/screens.h"
 #include "support/small_stack.h"
 
 namespace zarkoven::testing {
 namespace {
-
-// A screen literal written from its own line: the first line feed is dropped.
-std::string lines(const char* text) { return std::string(text + 1); }
 
 const std::string kGosmaAtStart = lines(R"(
 ┌──────────┐                                             ┌──────────┐┌─────────┐
@@ -67,187 +66,20 @@ const std::string kBeamAcrossRow11 = lines(R"(
 └──────────┘
 )");
 
-const std::string kGosmaBeaten = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    0 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kDied = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ GOSMA              │
-                            │ MORREU             │
-                            └────────────────────┘
-)");
-
-const std::string kExpWon = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VOCE GANHOU 2      │
-                            │ PTS DE EXPERIENCIA │
-                            └────────────────────┘
-)");
-
-const std::string kLevelUp = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VYRA AVANÇOU       │
-                            │ UM NIVEL           │
-                            └────────────────────┘
-)");
-
-const std::string kMoneyWon = lines(R"(
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ VOCE RECEBEU 3     │
-                            │ TALVEKS            │
-                            └────────────────────┘
-)");
-
-const std::string kMainMenuOnLutar = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│► LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kHeroFallen = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     0 │
-└──────────┘
-)");
+const std::string kGosmaBeaten = battleScreen("GOSMA", 0, 16, 0).text();
+
+const std::string kDied =
+    Picture().message("│ GOSMA              │", "│ MORREU             │").text();
+const std::string kExpWon =
+    Picture().message("│ VOCE GANHOU 2      │", "│ PTS DE EXPERIENCIA │").text();
+const std::string kLevelUp =
+    Picture().message("│ VYRA AVANÇOU       │", "│ UM NIVEL           │").text();
+const std::string kMoneyWon =
+    Picture().message("│ VOCE RECEBEU 3     │", "│ TALVEKS            │").text();
+const std::string kMainMenuOnLutar = mainMenu(2).text();
+const std::string kMainMenuOnStatus = mainMenu(1).text();
+
+const std::string kHeroFallen = battleScreen("GOSMA", 8, 0, 0).text();
 
 const std::string kHopeOfVyra = lines(R"(
                                                          ┌──────────┐┌─────────┐
@@ -275,395 +107,40 @@ const std::string kHopeOfVyra = lines(R"(
 └──────────┘                └────────────────────┘
 )");
 
-const std::string kGosmaAgainstAWeakHero = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     1 │
-└──────────┘
-)");
-
-const std::string kNotThePowerOfKruvel = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ NAO VENCEU O PODER │
-│ HP     0 │                │ DE KRUVEL          │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kTheAdventureEnds = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ A AVENTURA         │
-│ HP     0 │                │ ACABA AQUI.        │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kWayBlocked = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ RATAZANA ││ HP   11 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ RATAZANA FECHOU O  │
-│ HP    16 │                │ CAMINHO            │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kRatazanaAfterItsAttack = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ RATAZANA ││ HP   11 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    14 │
-└──────────┘
-)");
-
-const std::string kColossoParries = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ COLOSSO  ││ HP  255 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ COLOSSO DEFENDE O  │
-│ HP   218 │                │ ATAQUE DE VYRA     │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraParries = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ COLOSSO  ││ HP  255 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA DEFENDE O     │
-│ HP   218 │                │ ATAQUE DE COLOSSO  │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kGosmaAgainstAWoundedHero = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kWoundedHeroOnItem = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│► ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kItemBoxOverBattle = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │┌────────────────┐                           └──────────┘└─────────┘
-│► ITEM    ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  FUGA    ││  GLAVINE   x0  │
-└──────────┘└────────────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
-
-const std::string kVyraUsesKalvinar = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA USA           │
-│ HP     5 │                │ KALVINAR           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraRecovers = lines(R"(
-                                                         ┌──────────┐┌─────────┐
-                                                         │ GOSMA    ││ HP    8 │
-                                                         └──────────┘└─────────┘
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA SE            │
-│ HP    15 │                │ RECUPERA           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kGosmaAfterItsAttack = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│► ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│  ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    12 │
-└──────────┘
-)");
-
-const std::string kGosmaCursorOnItem = lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │                                             └──────────┘└─────────┘
-│► ITEM    │
-│          │
-│  FUGA    │
-└──────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
-
-const std::string kMainMenuOnStatus = lines(R"(
-┌──────────┐
-│► STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)");
+const std::string kGosmaAgainstAWeakHero = battleScreen("GOSMA", 8, 1).text();
+const std::string kNotThePowerOfKruvel =
+    battleScreen("GOSMA", 8, 0, 0)
+        .message("│ NAO VENCEU O PODER │", "│ DE KRUVEL          │")
+        .text();
+const std::string kTheAdventureEnds =
+    battleScreen("GOSMA", 8, 0, 0)
+        .message("│ A AVENTURA         │", "│ ACABA AQUI.        │")
+        .text();
+
+const std::string kWayBlocked = battleScreen("RATAZANA", 11, 16, 0)
+                                    .message("│ RATAZANA FECHOU O  │", "│ CAMINHO            │")
+                                    .text();
+const std::string kRatazanaAfterItsAttack = battleScreen("RATAZANA", 11, 14).text();
+
+const std::string kColossoParries = battleScreen("COLOSSO", 255, 218, 0)
+                                        .message("│ COLOSSO DEFENDE O  │", "│ ATAQUE DE VYRA     │")
+                                        .text();
+const std::string kVyraParries = battleScreen("COLOSSO", 255, 218, 0)
+                                     .message("│ VYRA DEFENDE O     │", "│ ATAQUE DE COLOSSO  │")
+                                     .text();
+
+const std::string kGosmaAgainstAWoundedHero = battleScreen("GOSMA", 8, 5).text();
+const std::string kWoundedHeroOnItem = battleScreen("GOSMA", 8, 5, 2).text();
+const std::string kItemBoxOverBattle = battleScreen("GOSMA", 8, 5, 2).itemBox(1, 5, 1, 0).text();
+const std::string kVyraUsesKalvinar =
+    battleScreen("GOSMA", 8, 5, 0)
+        .message("│ VYRA USA           │", "│ KALVINAR           │")
+        .text();
+const std::string kVyraRecovers = battleScreen("GOSMA", 8, 15, 0)
+                                      .message("│ VYRA SE            │", "│ RECUPERA           │")
+                                      .text();
+const std::string kGosmaAfterItsAttack = battleScreen("GOSMA", 8, 12).text();
+const std::string kGosmaCursorOnItem = battleScreen("GOSMA", 8, 16, 2).text();
 
 // A level-30 hero whom the strongest defence (COLOSSO, 250) blocks and who
 // blocks COLOSSO in turn, whenever both random values are 0.
@@ -693,7 +170,7 @@ class BattleTest : public ::testing::Test {
   }
 
   void record(std::string wait) {
-    moments.push_back({std::move(wait), game.console.screen(), rig.clock.elapsed()});
+    moments.push_back({std::move(wait), rig.display.shown, rig.clock.elapsed()});
   }
 
   std::vector<std::string> waits() const {
@@ -828,31 +305,7 @@ TEST_F(BattleTest, BeatingKruvelShowsItsEndingAndUnlocksTheHiddenBoss) {
                                   "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │",
                                   "\n",
                               }));
-  EXPECT_EQ(rig.screen(), lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│► LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP   218 │
-└──────────┘
-)"));
+  EXPECT_EQ(rig.screen(), mainMenu(2, 218).text());
   EXPECT_EQ(hero.bossDefeated, 1);
   EXPECT_EQ(hero.hp, 218);
   EXPECT_EQ(hero.exp, 70000);
@@ -883,11 +336,11 @@ TEST_F(BattleTest, BeatingVoskrallEndsTheProgramOnAClearedGreyScreen) {
                                   "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
                                   "│ COMPLETAMENTE      │\n│ SOZINHA.           │",
                               }));
-  EXPECT_EQ(rig.screen(), "That's all folks!\n");
-  EXPECT_EQ(rig.cell(1, 1), (Cell{'T', 7, 0}));
-  EXPECT_EQ(rig.cell(1, 18), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.cell(25, 80), (Cell{' ', 7, 0}));
-  EXPECT_EQ(game.console.screen().columns(), 80);
+  EXPECT_EQ(rig.grid().toText(), "That's all folks!\n");
+  EXPECT_EQ(rig.grid().at(1, 1), (Cell{'T', 7, 0}));
+  EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().columns(), 80);
 }
 
 TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
@@ -912,17 +365,9 @@ TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
                  {"key", kNotThePowerOfKruvel},
                  {"key", kTheAdventureEnds},
                  {"key", kMainMenuOnStatus}});
-  EXPECT_EQ(hero, (HeroState{.level = 1,
-                             .exp = 0,
-                             .money = 50,
-                             .weaponId = 2,
-                             .armorId = 13,
-                             .shieldId = 0,
-                             .hp = 16,
-                             .kalvinarCount = 5,
-                             .sorbelCount = 1,
-                             .glavineCount = 0,
-                             .bossDefeated = 0}));
+  HeroState fresh = kNewHero;
+  fresh.hp = 16;
+  EXPECT_EQ(hero, fresh);
   EXPECT_EQ(game.session.menuCursor, 1);
   EXPECT_EQ(game.playTime(), 0);
   EXPECT_TRUE(game.options.noSound);
@@ -996,30 +441,90 @@ TEST_F(BattleTest, EachSideParriesInTheOrderOfTheInitiative) {
                {0.5f, kVyraParries, kColossoParries},    // 51
                {0.99f, kVyraParries, kColossoParries}};  // 100
   for (const Case& c : cases) {
-    moments.clear();
-    rig.speaker.sounds.clear();
-    game.options.noSound = false;
-    hero = kBlockingHero;
-    rig.random.script(kMeetColosso);
-    rig.random.script({c.initiativeDraw, 0, 0, 0, 0});
-    rig.keys.type(keys::enter);
-    EXPECT_FALSE(rig.runFrom(Step::Battle));
-    ASSERT_EQ(waits(), (std::vector<std::string>{"key", "pause 2", "pause 2", "key"}));
-    EXPECT_EQ(moments[1].grid.toText(), c.first) << c.initiativeDraw;
-    EXPECT_EQ(moments[2].grid.toText(), c.second) << c.initiativeDraw;
-    EXPECT_EQ(moments[3].grid.at(2, 2).code, 16);
-    EXPECT_EQ(game.session.menuCursor, 1);
-    EXPECT_EQ(hero.hp, 218);
-    EXPECT_EQ(game.battle.monsterHp, 255);
-    // Each parry is told with a tone of 1000 Hz for 6 ticks.
-    int parryTones = 0;
-    for (const auto& sound : rig.speaker.sounds) {
-      if (sound.source.empty() && sound.tones[0].frequency == 1000) {
-        ++parryTones;
-        EXPECT_NEAR(sound.tones[0].seconds, 6 * kTick, 1e-8);
+    for (const bool noSound : {false, true}) {
+      moments.clear();
+      rig.speaker.sounds.clear();
+      game.options.noSound = noSound;
+      hero = kBlockingHero;
+      rig.random.script(kMeetColosso);
+      rig.random.script({c.initiativeDraw, 0, 0, 0, 0});
+      rig.keys.type(keys::enter);
+      EXPECT_FALSE(rig.runFrom(Step::Battle));
+      // Without sound the hero's beam adds a pause of its own.
+      std::vector<std::string> expected{"key", "pause 2", "pause 2", "key"};
+      const bool heroFirst = c.first == kColossoParries;
+      if (noSound) expected.insert(expected.begin() + (heroFirst ? 1 : 2), "pause 1");
+      ASSERT_EQ(waits(), expected) << c.initiativeDraw << noSound;
+      std::vector<std::string> parries;
+      for (const Moment& m : moments) {
+        if (m.wait == "pause 2") parries.push_back(m.grid.toText());
       }
+      EXPECT_EQ(parries, (std::vector<std::string>{c.first, c.second}))
+          << c.initiativeDraw << noSound;
+      EXPECT_EQ(moments.back().grid.at(2, 2).code, 16);
+      EXPECT_EQ(game.session.menuCursor, 1);
+      EXPECT_EQ(hero.hp, 218);
+      EXPECT_EQ(game.battle.monsterHp, 255);
+      // Each parry is told with a tone of 1000 Hz for 6 ticks.
+      int parryTones = 0;
+      for (const auto& sound : rig.speaker.sounds) {
+        if (sound.source.empty() && sound.tones[0].frequency == 1000) {
+          ++parryTones;
+          EXPECT_NEAR(sound.tones[0].seconds, 6 * kTick, 1e-8);
+        }
+      }
+      EXPECT_EQ(parryTones, noSound ? 0 : 2);
     }
-    EXPECT_EQ(parryTones, 2);
+  }
+}
+
+// Both blows get through; the initiative alone decides their order and that
+// only the first is followed by a pause.
+TEST_F(BattleTest, TheInitiativeDecidesWhoStrikesFirstRightAtFifty) {
+  struct Shown {
+    std::string wait;
+    int heroHp, monsterHp;
+  };
+  // GOSMA; the hero's blow is a = 12 against d = 7 (5 points), GOSMA's is
+  // a = 10 against d = 10 (1 point), in whichever order they come.
+  const struct Case {
+    float initiativeDraw;
+    std::vector<float> blows;
+    std::vector<Shown> shown;
+  } cases[] = {
+      {0.49f,  // 50: the hero first
+       {0.99f, 0, 0, 0, 0},
+       {{"key", 16, 8}, {"pause 1", 16, 8}, {"pause 1", 16, 3}, {"key", 15, 3}}},
+      {0.5f,  // 51: the monster first
+       {0, 0, 0, 0.99f, 0},
+       {{"key", 16, 8}, {"pause 1", 15, 8}, {"pause 1", 15, 8}, {"key", 15, 3}}},
+  };
+  auto field = [](int value, std::size_t width) {
+    const std::string digits = std::to_string(value);
+    return std::string(width - digits.size(), ' ') + digits;
+  };
+  for (const Case& c : cases) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = true;
+    std::vector<std::string> seen;
+    auto look = [&](const std::string& wait) {
+      const TextScreen& shown = r.display.shown;
+      seen.push_back(wait + " " + shown.rowText(22).substr(0, 16) + " " +
+                     shown.rowText(2).substr(shown.rowText(2).rfind("HP")));
+    };
+    r.keys.onRead = [&](int) { look("key"); };
+    r.keys.onWait = [&](double s) { look("pause " + std::to_string(static_cast<int>(s))); };
+    r.random.script({0, c.initiativeDraw});
+    r.random.script(c.blows);
+    r.keys.type(keys::enter);
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    std::vector<std::string> expected;
+    for (const Shown& s : c.shown) {
+      expected.push_back(s.wait + " │ HP  " + field(s.heroHp, 4) + " │ HP " +
+                         field(s.monsterHp, 4) + " │");
+    }
+    EXPECT_EQ(seen, expected) << c.initiativeDraw;
   }
 }
 
@@ -1047,31 +552,7 @@ TEST_F(BattleTest, EscapeFromTheItemMenuReturnsToTheCommandsWithoutATurn) {
   EXPECT_FALSE(rig.runFrom(Step::Battle));
   expectMoments({{"key", kGosmaAtStart},
                  {"key", kGosmaCursorOnItem},
-                 {"key", lines(R"(
-┌──────────┐                                             ┌──────────┐┌─────────┐
-│  ATAQUE  │                                             │ GOSMA    ││ HP    8 │
-│          │┌────────────────┐                           └──────────┘└─────────┘
-│► ITEM    ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  FUGA    ││  GLAVINE   x0  │
-└──────────┘└────────────────┘
-
-
-
-
-
-
-
-
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    16 │
-└──────────┘
-)")},
+                 {"key", battleScreen("GOSMA", 8, 16, 2).itemBox(1, 5, 1, 0).text()},
                  {"key", kGosmaCursorOnItem}});
   EXPECT_EQ(game.session.menuCursor, 2);
   EXPECT_EQ(rig.random.draws, 1);
@@ -1163,6 +644,76 @@ TEST_F(BattleTest, WithoutSoundQuietWaitsTakeThePlaceOfTheAnimationTones) {
   // Seven flashes of the HeroBox: 0.1 s and 0.15 s, each half followed by the
   // empty count.
   EXPECT_NEAR(moments[3].at, moments[2].at + 1 + 7 * (0.1 + 0.15 + 2 * 1750 * kStep), 1e-5);
+}
+
+// The colours one cell was shown in, one entry per change, with how long
+// each lasted until the next change (the last one lasts 0).
+std::vector<std::pair<int, double>> colourRuns(const std::vector<RecordingDisplay::Frame>& frames,
+                                               int row, int column) {
+  std::vector<std::pair<int, double>> runs;
+  double since = 0;
+  for (const auto& frame : frames) {
+    const int fg = frame.screen.at(row, column).fg;
+    if (!runs.empty() && runs.back().first == fg) continue;
+    if (!runs.empty()) runs.back().second = frame.at - since;
+    runs.push_back({fg, 0});
+    since = frame.at;
+  }
+  return runs;
+}
+
+// Each step of the animations is shown for as long as its tone lasts or, without
+// sound, the wait in its place: the beam growing column by column (drawn at
+// once without sound), its wipe, and both boxes' flashes.
+TEST_F(BattleTest, EveryStepOfTheAnimationsIsShownForItsTime) {
+  for (const bool noSound : {true, false}) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = noSound;
+    r.display.keepFrames = true;
+    r.random.script(kExchangeOfBlows);
+    r.keys.type(keys::enter);
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    const auto& frames = r.display.frames;
+
+    std::vector<std::string> beamRows;
+    for (const auto& frame : frames) {
+      const std::string row = frame.screen.rowText(11);
+      if (beamRows.empty() || beamRows.back() != row) beamRows.push_back(row);
+    }
+    auto beam = [](int from, int to) {
+      std::string row(static_cast<std::size_t>(from - 1), ' ');
+      for (int c = from; c <= to; ++c) row += "─";
+      return row;
+    };
+    std::vector<std::string> expectedRows{""};
+    for (int column = noSound ? 1 : 80; column >= 1; --column)
+      expectedRows.push_back(beam(column, 80));
+    for (int last = 79; last >= 1; --last) expectedRows.push_back(beam(1, last));
+    expectedRows.push_back("");
+    EXPECT_EQ(beamRows, expectedRows) << noSound;
+
+    const auto monsterBox = colourRuns(frames, 2, 60);
+    const int monsterColours[] = {15, 14, 12, 14, 12, 14, 12, 15};
+    ASSERT_EQ(monsterBox.size(), std::size(monsterColours)) << noSound;
+    for (std::size_t i = 0; i < monsterBox.size(); ++i) {
+      EXPECT_EQ(monsterBox[i].first, monsterColours[i]) << i;
+      if (i >= 1 && i <= 6) {
+        EXPECT_NEAR(monsterBox[i].second, noSound ? 0.15 : 0.5 * kTick, 1e-5) << i << noSound;
+      }
+    }
+
+    const auto heroBox = colourRuns(frames, 20, 5);
+    ASSERT_EQ(heroBox.size(), 15u) << noSound;
+    EXPECT_EQ(heroBox.front().first, 15);
+    EXPECT_EQ(heroBox.back().first, 15);
+    for (std::size_t i = 1; i <= 13; ++i) {
+      const bool red = i % 2 == 1;
+      const double wait = noSound ? (red ? 0.1 : 0.15) : 0.9 * kTick;
+      EXPECT_EQ(heroBox[i].first, red ? 12 : 14) << i;
+      EXPECT_NEAR(heroBox[i].second, wait + 1750 * kStep, 1e-5) << i << noSound;
+    }
+  }
 }
 
 TEST_F(BattleTest, KeysPressedDuringQuietWaitsAreThrownAwayButNotDuringTones) {

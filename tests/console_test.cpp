@@ -36,8 +36,13 @@ TEST(NumberField, RightAlignsAndOverflowsBehindPercent) {
   for (const Case& c : cases) EXPECT_EQ(numberField(c.value, c.width), c.text) << c.value;
 }
 
+// The drawing rules, read from the console's grid before anything is shown.
 class ConsoleTest : public ::testing::Test {
  protected:
+  std::string row(int r) const { return rig.grid().rowText(r); }
+  const Cell& cell(int r, int c) const { return rig.grid().at(r, c); }
+  std::string screen() const { return rig.grid().toText(); }
+
   Rig rig;
   Console& console = rig.game.console;
 };
@@ -48,18 +53,18 @@ TEST_F(ConsoleTest, PrintLineKeepsTheRestOfTheRowAndMovesToTheNextRow) {
   console.position(3, 2);
   console.printLine("ab");
   console.print("c");
-  EXPECT_EQ(rig.row(3), "XabXXXXXXX");
-  EXPECT_EQ(rig.row(4), "c");
+  EXPECT_EQ(row(3), "XabXXXXXXX");
+  EXPECT_EQ(row(4), "c");
 }
 
 TEST_F(ConsoleTest, TextEndingInTheLastColumnMovesOnOnlyOneRow) {
   console.position(1, 71);
   console.printLine("0123456789");
   console.print("next");
-  EXPECT_EQ(rig.row(2), "next");
+  EXPECT_EQ(row(2), "next");
   console.position(5, 79);
   console.print("abcd");
-  EXPECT_EQ(rig.row(6), "cd");
+  EXPECT_EQ(row(6), "cd");
 }
 
 TEST_F(ConsoleTest, TabFillsUpToTheColumnOrStartsAfreshOnTheNextRow) {
@@ -67,7 +72,7 @@ TEST_F(ConsoleTest, TabFillsUpToTheColumnOrStartsAfreshOnTheNextRow) {
   console.print("│ AB");
   console.tab(10);
   console.print("│");
-  EXPECT_EQ(rig.row(1), "│ AB     │");
+  EXPECT_EQ(row(1), "│ AB     │");
   EXPECT_EQ(console.column(), 11);
   console.position(2, 1);
   console.print("0123456789ABC");
@@ -83,37 +88,39 @@ TEST_F(ConsoleTest, WritesInTheCurrentColoursAndClearsInThem) {
   console.setColor(12, 1);
   console.position(2, 2);
   console.print("►");
-  EXPECT_EQ(rig.cell(2, 2), (Cell{16, 12, 1}));
+  EXPECT_EQ(cell(2, 2), (Cell{16, 12, 1}));
   console.setColor(15, 0);
   console.clearScreen();
-  EXPECT_EQ(rig.cell(2, 2), (Cell{' ', 15, 0}));
+  EXPECT_EQ(cell(2, 2), (Cell{' ', 15, 0}));
   EXPECT_EQ(console.row(), 1);
   EXPECT_EQ(console.column(), 1);
 }
 
 TEST_F(ConsoleTest, MessageBoxComposesRowsAndBlanksWhatALongerTextLeft) {
-  MessageBox::show(console, "GOBLIN DEFENDE O", "│ ATAQUE DE VYRA     │");
-  MessageBox::show(console, "GOSMA", "│ MORREU             │");
-  EXPECT_EQ(rig.row(20), std::string(28, ' ') + "┌────────────────────┐");
-  EXPECT_EQ(rig.row(21), std::string(28, ' ') + "│ GOSMA              │");
-  EXPECT_EQ(rig.row(22), std::string(28, ' ') + "│ MORREU             │");
-  EXPECT_EQ(rig.row(23), std::string(28, ' ') + "└────────────────────┘");
+  MessageBox::show(console, MessageRow::composed("GOBLIN DEFENDE O"), "│ ATAQUE DE VYRA     │");
+  MessageBox::show(console, MessageRow::composed("GOSMA"), "│ MORREU             │");
+  EXPECT_EQ(row(20), std::string(28, ' ') + "┌────────────────────┐");
+  EXPECT_EQ(row(21), std::string(28, ' ') + "│ GOSMA              │");
+  EXPECT_EQ(row(22), std::string(28, ' ') + "│ MORREU             │");
+  EXPECT_EQ(row(23), std::string(28, ' ') + "└────────────────────┘");
   MessageBox::clear(console);
-  EXPECT_EQ(rig.screen(), "");
+  EXPECT_EQ(screen(), "");
+  // A text given as a fixed row must bring its whole frame.
+  EXPECT_DEATH(MessageBox::show(console, "GOSMA", "│ MORREU             │"), "framed");
 }
 
 TEST_F(ConsoleTest, HeroBoxShowsHitPointsInFourColumns) {
   rig.game.hero.hp = 16;
   drawHeroBox(console, rig.game.hero.hp);
-  EXPECT_EQ(rig.screen(), std::string(18, '\n') +
-                              "┌──────────┐\n"
-                              "│   VYRA   │\n"
-                              "│          │\n"
-                              "│ HP    16 │\n"
-                              "└──────────┘\n");
+  EXPECT_EQ(screen(), std::string(18, '\n') +
+                          "┌──────────┐\n"
+                          "│   VYRA   │\n"
+                          "│          │\n"
+                          "│ HP    16 │\n"
+                          "└──────────┘\n");
   rig.game.hero.hp = 218;
   drawHeroBox(console, rig.game.hero.hp);
-  EXPECT_EQ(rig.row(22), "│ HP   218 │");
+  EXPECT_EQ(row(22), "│ HP   218 │");
 }
 
 TEST_F(ConsoleTest, SleepOrKeyEndsAtAKeyAndLeavesItWaiting) {

@@ -30,7 +30,7 @@ class EncounterTest : public ::testing::Test {
 
 // The top of the lower band (its last random value below 1) is maxId, and
 // the bottom of the upper band (random value 0) is low.
-TEST_F(EncounterTest, MaxIdAndLowFollowTheBindingTable) {
+TEST_F(EncounterTest, MaxIdAndLowOfEveryLevel) {
   const int maxIds[31] = {0,  2,  4,  7,  9,  12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37,
                           39, 41, 44, 46, 49, 51, 54, 56, 59, 61, 64, 66, 69, 71, 74};
   const int lows[31] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  13, 14, 16, 17, 18,

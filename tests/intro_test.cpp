@@ -51,7 +51,7 @@ class Intro : public ::testing::Test {
 
 TEST_F(Intro, FinishedScreenShowsStarsLogoAndPrompt) {
   start();
-  EXPECT_EQ(rig.game.console.screen().columns(), 40);
+  EXPECT_EQ(rig.display.shown.columns(), 40);
   EXPECT_EQ(rig.screen(), kFinishedScreen);
   EXPECT_EQ(rig.cell(22, 1).code, 250);
   EXPECT_EQ(rig.cell(7, 40).code, 250);
@@ -102,7 +102,7 @@ TEST_F(Intro, KeysPressedDuringTheTunesDoNotAnswerThePrompt) {
   rig.keys.type("q");
   start();
   EXPECT_EQ(rig.keys.remaining(), 0u);
-  EXPECT_EQ(rig.game.console.screen().columns(), 80);
+  EXPECT_EQ(rig.display.shown.columns(), 80);
   EXPECT_EQ(rig.game.session.menuCursor, 1);
   EXPECT_EQ(rig.row(2), "│► STATUS  │");
   ASSERT_GT(rig.speaker.sounds.size(), 3u);

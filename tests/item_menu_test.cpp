@@ -4,40 +4,14 @@
 #include <vector>
 
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 namespace {
 
-// A screen literal written from its own line: the first line feed is dropped.
-std::string lines(const char* text) { return std::string(text + 1); }
-
 const std::string kRecoveryTune = "T255O4L40CDEFGGAAABBBBBP3O2L20CEDCDFEDEGFEFAGFGBAGABBBBBB";
 
-const std::string kMainMenuOnItem = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP     5 │
-└──────────┘
-)");
+const std::string kMainMenuOnItem = mainMenu(4, 5).text();
 
 const std::string kItemBoxOverMainMenu = lines(R"(
 ┌──────────┐
@@ -65,109 +39,20 @@ const std::string kItemBoxOverMainMenu = lines(R"(
 └──────────┘
 )");
 
-const std::string kVyraUsesKalvinar = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
+const std::string kVyraUsesKalvinar =
+    mainMenu(4, 5)
+        .itemBox(1, 5, 1, 0)
+        .message("│ VYRA USA           │", "│ KALVINAR           │")
+        .text();
 
+const std::string kVyraRecovers = mainMenu(4, 15)
+                                      .itemBox(1, 5, 1, 0)
+                                      .message("│ VYRA SE            │", "│ RECUPERA           │")
+                                      .text();
 
+const std::string kItemBoxAfterTheUse = mainMenu(4, 15).itemBox(1, 4, 1, 0).text();
 
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA USA           │
-│ HP     5 │                │ KALVINAR           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kVyraRecovers = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x5  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ VYRA SE            │
-│ HP    15 │                │ RECUPERA           │
-└──────────┘                └────────────────────┘
-)");
-
-const std::string kItemBoxAfterTheUse = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │┌────────────────┐
-│  LUTAR   ││► KALVINAR  x4  │
-│          ││  SORBEL    x1  │
-│  SHOP    ││  GLAVINE   x0  │
-│          │└────────────────┘
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    15 │
-└──────────┘
-)");
-
-const std::string kMainMenuOnItemHealed = lines(R"(
-┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│► ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │
-│          │
-│ HP    15 │
-└──────────┘
-)");
+const std::string kMainMenuOnItemHealed = mainMenu(4, 15).text();
 
 // The item menu opened from the main menu's ITEM entry.
 class ItemMenuTest : public ::testing::Test {
@@ -186,6 +71,7 @@ class ItemMenuTest : public ::testing::Test {
 
 TEST_F(ItemMenuTest, AUseFromTheMainMenuScreenByScreen) {
   hero.hp = 5;
+  rig.display.keepFrames = true;
   rig.keys.type({keys::enter, keys::enter, keys::enter, keys::escape});
   EXPECT_FALSE(rig.runFrom(Step::MainMenu));
   EXPECT_EQ(screens,
@@ -196,6 +82,12 @@ TEST_F(ItemMenuTest, AUseFromTheMainMenuScreenByScreen) {
   EXPECT_EQ(rig.game.session.menuCursor, 4);
   ASSERT_EQ(rig.speaker.sounds.size(), 1u);
   EXPECT_EQ(rig.speaker.sounds[0].source, kRecoveryTune);
+  // The recovery is on the screen while its tune plays.
+  std::string duringTune;
+  for (const auto& frame : rig.display.frames) {
+    if (frame.at <= rig.speaker.sounds[0].startedAt) duringTune = frame.screen.toText();
+  }
+  EXPECT_EQ(duringTune, kVyraRecovers);
 }
 
 TEST_F(ItemMenuTest, HealingStopsAtTheMaximumOfTheLevelAndUsesTheItemAnyway) {
@@ -208,8 +100,10 @@ TEST_F(ItemMenuTest, HealingStopsAtTheMaximumOfTheLevelAndUsesTheItemAnyway) {
       {1, 3, 3, 16, {5, 1, 0}},   // a GLAVINE: 16, not 83
       {1, 10, 1, 16, {4, 1, 1}},  // a KALVINAR: 16, not 20
       {1, 5, 1, 15, {4, 1, 1}},
-      {1, 16, 2, 16, {5, 0, 1}},  // already full: the SORBEL is still used
-      {2, 3, 2, 20, {5, 0, 1}},   // level 2: up to 20
+      {1, 16, 2, 16, {5, 0, 1}},     // already full: the SORBEL is still used
+      {2, 3, 2, 20, {5, 0, 1}},      // level 2: up to 20
+      {30, 100, 1, 110, {4, 1, 1}},  // each item's own amount: 10, 40 and 80
+      {30, 100, 2, 140, {5, 0, 1}},
       {30, 100, 3, 180, {5, 1, 0}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -52,9 +53,7 @@ TEST_F(MainMenuTest, UpAndDownMoveTheCursorWithWrapAround) {
     rig.keys.type(c.key);
     EXPECT_FALSE(rig.runFrom(Step::MainMenu));
     EXPECT_EQ(rig.game.session.menuCursor, c.to);
-    for (int entry = 1; entry <= 7; ++entry) {
-      EXPECT_EQ(rig.cell(2 * entry, 2).code, entry == c.to ? 16 : ' ') << entry;
-    }
+    EXPECT_EQ(rig.screen(), mainMenu(c.to).text()) << c.from;
   }
 }
 
@@ -66,9 +65,10 @@ TEST_F(MainMenuTest, OtherKeysChangeNothingAndDrawNothing) {
   };
   EXPECT_FALSE(rig.runFrom(Step::MainMenu));
   EXPECT_EQ(rig.keys.reads(), 6);
-  EXPECT_EQ(rig.cell(17, 40).code, '*');
-  rig.game.console.screen().at(17, 40).code = ' ';
-  EXPECT_EQ(rig.screen(), kMenuAtStart);
+  TextScreen shown = rig.display.shown;
+  EXPECT_EQ(shown.at(17, 40).code, '*');
+  shown.at(17, 40).code = ' ';
+  EXPECT_EQ(shown.toText(), kMenuAtStart);
   EXPECT_EQ(rig.game.session.menuCursor, 1);
 }
 
@@ -86,10 +86,10 @@ TEST_F(MainMenuTest, SairLeavesAnEmptyGreyOnBlackScreen) {
   rig.game.session.menuCursor = 7;
   rig.keys.type(keys::enter);
   EXPECT_TRUE(rig.runFrom(Step::MainMenu));
-  EXPECT_EQ(rig.screen(), "");
-  EXPECT_EQ(rig.cell(1, 1), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.cell(25, 80), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.game.console.screen().columns(), 80);
+  EXPECT_EQ(rig.grid().toText(), "");
+  EXPECT_EQ(rig.grid().at(1, 1), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
+  EXPECT_EQ(rig.grid().columns(), 80);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/flow.h"
-#include "frame/startup.h"
 #include "support/rig.h"
 
 namespace zarkoven::testing {
@@ -16,39 +14,17 @@ const std::string& kDown = keys::down;
 const std::string& kEscape = keys::escape;
 const std::string kThanksTune = "T200O4L15EFGD";
 
-// Passes keys through from the script, keeping a copy of the screen each time
-// the game asks for one. Marked cells get a "#" after each key is handed out,
-// so the next copy tells whether that key cleared or redrew them.
-class WatchingKeyboard : public Keyboard {
- public:
-  explicit WatchingKeyboard(Keyboard& keys) : keys_(keys) {}
-
-  std::string readKey() override {
-    seen.push_back(*screen);
-    std::string key = keys_.readKey();
-    for (auto [row, column] : marks) screen->at(row, column).code = '#';
-    return key;
-  }
-  bool waitForKey(double seconds) override { return keys_.waitForKey(seconds); }
-  void flush() override { keys_.flush(); }
-
-  TextScreen* screen = nullptr;
-  std::vector<std::pair<int, int>> marks;
-  std::vector<TextScreen> seen;
-
- private:
-  Keyboard& keys_;
-};
-
-// A new game at the main menu, on the rig's doubles with a watching keyboard.
+// A new game at the main menu. A copy of what is shown is kept each time the
+// game asks for a key; marked cells then get a "#" in the console's grid, so
+// the next copy tells whether that key cleared or redrew them.
 class Shop : public ::testing::Test {
  protected:
   Shop() {
-    keyboard.screen = &game.console.screen();
-    game.options.noIntro = true;
-    game.options.noSound = true;
-    startNewGame(game);
-    game.options = {};
+    rig.newGame();
+    rig.keys.onRead = [this](int) {
+      seen.push_back(rig.display.shown);
+      for (auto [row, column] : marks) game.console.screen().at(row, column).code = '#';
+    };
   }
 
   // Chooses SHOP on the main menu, types the keys and runs until the game
@@ -57,23 +33,19 @@ class Shop : public ::testing::Test {
     game.session.menuCursor = 3;
     rig.keys.type(kEnter);
     rig.keys.type(keys);
-    try {
-      runFlow(game, Step::MainMenu);
-      ADD_FAILURE() << "the program ended";
-    } catch (const ScriptExhausted&) {
-    }
+    EXPECT_FALSE(rig.runFrom(Step::MainMenu)) << "the program ended";
     EXPECT_EQ(rig.keys.remaining(), 0u);
   }
 
   // The screen at the wait after the first `keys` keys given to shop(); 0 is
   // the shop menu as it opens.
-  const TextScreen& after(std::size_t keys) const { return keyboard.seen.at(keys + 1); }
-  std::string screen() const { return game.console.screen().toText(); }
-  std::string row(int r) const { return game.console.screen().rowText(r); }
+  const TextScreen& after(std::size_t keys) const { return seen.at(keys + 1); }
+  std::string screen() const { return rig.screen(); }
+  std::string row(int r) const { return rig.row(r); }
   std::string messageRows(const TextScreen& s) const {
     return s.rowText(21).substr(28) + "\n" + s.rowText(22).substr(28);
   }
-  std::string messageRows() const { return messageRows(game.console.screen()); }
+  std::string messageRows() const { return messageRows(rig.display.shown); }
   std::string moneyRow(const TextScreen& s) const {
     return s.rowText(2).substr(s.rowText(2).rfind("│ TVK"));
   }
@@ -81,7 +53,7 @@ class Shop : public ::testing::Test {
   std::vector<int> listCursorRows() const {
     std::vector<int> rows;
     for (int r = 1; r <= TextScreen::kRows; ++r) {
-      if (game.console.screen().at(r, 40).code == 16) rows.push_back(r);
+      if (rig.cell(r, 40).code == 16) rows.push_back(r);
     }
     return rows;
   }
@@ -92,10 +64,10 @@ class Shop : public ::testing::Test {
   }
 
   Rig rig;
-  WatchingKeyboard keyboard{rig.keys};
-  Platform platform{rig.display, keyboard, rig.clock, rig.speaker, rig.random, rig.files};
-  Game game{platform};
+  Game& game = rig.game;
   HeroState& hero = game.hero;
+  std::vector<std::pair<int, int>> marks;
+  std::vector<TextScreen> seen;
 };
 
 TEST_F(Shop, OpensWithTheCursorOnArmas) {
@@ -137,7 +109,7 @@ TEST_F(Shop, MenuCursorWrapsAroundItsFourCounters) {
 
 // A mark outside every box and one on the counter box show what a key did.
 TEST_F(Shop, MenuMovesClearTheScreenAndOtherKeysChangeNothing) {
-  keyboard.marks = {{16, 70}, {10, 5}};
+  marks = {{16, 70}, {10, 5}};
   shop({"x", keys::right, kDown});
   EXPECT_EQ(after(2).at(16, 70).code, '#');
   EXPECT_EQ(after(2).at(10, 5).code, '#');
@@ -273,7 +245,7 @@ TEST_F(Shop, ACounterOpenedAgainStartsOnItsFirstRow) {
 // on the shop menu's box and outside every box stay, since the counter never
 // clears the screen.
 TEST_F(Shop, AnyOtherKeyRedrawsTheCounterWithoutClearing) {
-  keyboard.marks = {{16, 70}, {10, 5}, {2, 50}, {21, 31}};
+  marks = {{16, 70}, {10, 5}, {2, 50}, {21, 31}};
   shop({kEnter, "x"});
   EXPECT_EQ(after(2).at(2, 50).code, ' ');
   EXPECT_EQ(after(2).at(21, 31).code, 'Q');
@@ -315,10 +287,10 @@ TEST_F(Shop, AShieldIsBoughtUntilTheMoneyIsGone) {
 
   hero.money = 30;
   hero.shieldId = 0;
-  keyboard.seen.clear();
+  seen.clear();
   shop({kDown, kDown, kEnter, kEnter});
   EXPECT_EQ(messageRows(), "│ OBRIGADO!          │\n│                    │");
-  EXPECT_EQ(moneyRow(game.console.screen()), "│ TVK       0 │");
+  EXPECT_EQ(moneyRow(rig.display.shown), "│ TVK       0 │");
   EXPECT_EQ(hero.money, 0);
   EXPECT_EQ(hero.shieldId, 22);
 }
@@ -344,7 +316,7 @@ TEST_F(Shop, StartingStateOnTheHealingCounter) {
   EXPECT_EQ(messageRows(after(4)), "│ VOCE NAO TEM       │\n│ TALVEKS SUFICIENTE │");
   EXPECT_EQ(after(5).at(4, 40).code, 16);
   EXPECT_EQ(messageRows(), "│ OBRIGADO!          │\n│                    │");
-  EXPECT_EQ(moneyRow(game.console.screen()), "│ TVK       0 │");
+  EXPECT_EQ(moneyRow(rig.display.shown), "│ TVK       0 │");
   EXPECT_EQ(hero.money, 0);
   EXPECT_EQ(hero.sorbelCount, 2);
   EXPECT_EQ(hero.glavineCount, 0);

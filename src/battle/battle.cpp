@@ -43,7 +43,7 @@ BattleStep itemMenuInBattle(Game& game) {
 Step startBattle(Game& game) {
   game.battle.battleTunePending = true;
   game.session.inBattle = true;
-  game.session.menuCursor = 1;
+  game.session.menuCursor = battleCommands::kAtaque;
   game.battle.fleeRequested = false;
   game.battle.monsterId = chooseMonster(game);
   game.battle.monsterHp = game.monsterRow().hp;

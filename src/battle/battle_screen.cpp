@@ -1,7 +1,7 @@
 #include "battle/battle_steps.h"
 #include "console/boxes.h"
 #include "console/menu.h"
-#include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 namespace {
@@ -28,18 +28,14 @@ void drawBattleScreen(Game& game) {
 
 // Erases the command box and decides who acts first in the turn.
 BattleStep startTurn(Game& game) {
-  Console& console = game.console;
-  for (int row = 1; row <= 7; ++row) {
-    console.position(row, 1);
-    console.print("            ");
-  }
+  eraseArea(game.console, 1, 7, 1, 12);
   BattleState& battle = game.battle;
   if (battle.fleeRequested) {
     battle.fleeRequested = false;
     return BattleStep::Escape;
   }
-  battle.initiative = floorOf(game.platform.random.next() * 100) + 1;
-  return battle.initiative <= 50 ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
+  battle.initiative = rollUpTo(game.platform.random, 100);
+  return heroStrikesFirst(battle) ? BattleStep::HeroAttack : BattleStep::MonsterAttack;
 }
 
 }  // namespace
@@ -61,17 +57,23 @@ void drawMonsterBox(Game& game) {
 
 BattleStep showBattleScreen(Game& game) {
   int& cursor = game.session.menuCursor;
-  for (;;) {
-    drawBattleScreen(game);
-    MenuKey key;
-    do {
-      key = applyMenuKey(game.console.readKey(), cursor, 3);
-    } while (key == MenuKey::Other || key == MenuKey::Escape);
-    if (key == MenuKey::Moved) continue;
-    if (cursor == 2) return BattleStep::ItemMenu;
-    if (cursor == 3) game.battle.fleeRequested = true;
-    return startTurn(game);
-  }
+  runMenu(game.console, cursor, battleCommands::kCount, OnEscape::Ignore, OnOtherKey::Ignore,
+          [&] { drawBattleScreen(game); });
+  if (cursor == battleCommands::kItem) return BattleStep::ItemMenu;
+  if (cursor == battleCommands::kFuga) game.battle.fleeRequested = true;
+  return startTurn(game);
+}
+
+void tellParry(Game& game, const MessageRow& row21, const MessageRow& row22) {
+  MessageBox::show(game.console, row21, row22);
+  game.tone(1000, 6);
+  game.console.sleepOrKey(2);
+  MessageBox::clear(game.console);
+}
+
+BattleStep nextCommand(Game& game) {
+  game.session.menuCursor = battleCommands::kAtaque;
+  return BattleStep::CommandMenu;
 }
 
 }  // namespace zarkoven

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/boxes.h"
 #include "game/game.h"
 
 namespace zarkoven {
@@ -23,6 +24,11 @@ enum class BattleStep {
 // Clears the screen and the keyboard, draws the battle screen and runs the
 // command menu until a command is chosen.
 BattleStep showBattleScreen(Game& game);
+// After a complete turn: the command menu again, its cursor back on ATAQUE.
+BattleStep nextCommand(Game& game);
+// A parried blow: the message with its tone, two seconds that a key cuts
+// short, and the message area blanked again.
+void tellParry(Game& game, const MessageRow& row21, const MessageRow& row22);
 // The monster's frame at rows 1-3 from column 58, in the current colour.
 void drawMonsterBox(Game& game);
 

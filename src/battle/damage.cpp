@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 
@@ -15,7 +16,7 @@ float rollDamage(RandomSource& random, float attack, float defense, float level)
   const float lead = d - a;
   // A defender far ahead blocks completely, but only on an even lead.
   if (lead >= 16 && std::fmod(lead, 2.0f) == 0) return 0;
-  return floorOf(random.next() * level) + 1;
+  return rollUpTo(random, level);
 }
 
 }  // namespace zarkoven

@@ -2,7 +2,7 @@
 
 #include "battle/battle_steps.h"
 #include "console/boxes.h"
-#include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 
@@ -18,9 +18,10 @@ BattleStep defeat(Game& game) {
 
 BattleStep tryEscape(Game& game) {
   Console& console = game.console;
-  game.session.menuCursor = 1;
+  // STATUS once escaped, ATAQUE should the battle go on: both are entry 1.
+  game.session.menuCursor = mainMenu::kStatus;
   // 1 to 101, so that even a chance of 100 can fail.
-  const float escapeRoll = floorOf(game.platform.random.next() * 101) + 1;
+  const float escapeRoll = rollUpTo(game.platform.random, 101);
   if (escapeRoll <= game.monsterRow().escapeChance) {
     console.clearScreen();
     for (int i = 0; i < 3; ++i) {
@@ -31,7 +32,7 @@ BattleStep tryEscape(Game& game) {
     }
     return BattleStep::BackToMainMenu;
   }
-  MessageBox::show(console, std::string(game.monsterRow().name) + " FECHOU O",
+  MessageBox::show(console, MessageRow::composed(std::string(game.monsterRow().name) + " FECHOU O"),
                    "│ CAMINHO            │");
   game.battle.initiative = 0;
   console.sleepOrKey(2);

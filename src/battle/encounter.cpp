@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/numbers.h"
+#include "game/rolls.h"
 
 namespace zarkoven {
 namespace {
@@ -12,14 +13,23 @@ namespace {
 // level 30 gives 74.
 const float kIdsPerLevel = std::bit_cast<float>(std::uint32_t{0x401DDDDE});
 
+// Up to this level every battle draws from the whole range of the level;
+// above it only this many in a hundred do, the others from its upper half.
+constexpr float kWholeRangeUpToLevel = 10;
+constexpr float kWholeRangeChance = 50;
+
+// The monsters past this one, the two bosses and COLOSSO, are met only from
+// kStrongestFromLevel on, in either mode.
+constexpr float kLastOrdinaryMonsterId = 71;
+constexpr float kStrongestFromLevel = 24;
+
 float drawCandidate(Game& game) {
   RandomSource& random = game.platform.random;
-  if (game.options.crazyMode) return floorOf(random.next() * kMonsterCount) + 1;
+  if (game.options.crazyMode) return rollUpTo(random, kMonsterCount);
   const float level = game.hero.level;
   const float maxId = encounterMaxId(level);
-  if (level <= 10) return floorOf(random.next() * maxId) + 1;
-  const float band = floorOf(random.next() * 100) + 1;
-  if (band <= 50) return floorOf(random.next() * maxId) + 1;
+  if (level <= kWholeRangeUpToLevel) return rollUpTo(random, maxId);
+  if (rollUpTo(random, 100) <= kWholeRangeChance) return rollUpTo(random, maxId);
   const float low = floorOf(maxId / 2);
   return floorOf((maxId - low + 1) * random.next() + low);
 }
@@ -28,7 +38,7 @@ bool accepted(const Game& game, float id) {
   // In single precision the upper band's sum rounds up to maxId + 1 for the
   // last one or two random values below 1 (at level 30 an id past the table).
   if (!game.options.crazyMode && id > encounterMaxId(game.hero.level)) return false;
-  if (id > 71 && game.hero.level < 24) return false;
+  if (id > kLastOrdinaryMonsterId && game.hero.level < kStrongestFromLevel) return false;
   if (id == kFinalBossId && game.hero.bossDefeated == 1) return false;
   if (id == kHiddenBossId && game.hero.bossDefeated == 0) return false;
   return true;

@@ -28,17 +28,10 @@ void drawBeam(Game& game) {
 }
 
 BattleStep monsterParries(Game& game) {
-  Console& console = game.console;
-  MessageBox::show(console, std::string(game.monsterRow().name) + " DEFENDE O",
-                   "│ ATAQUE DE VYRA     │");
-  game.tone(1000, 6);
-  console.sleepOrKey(2);
-  MessageBox::clear(console);
-  if (game.battle.initiative > 50) {
-    game.session.menuCursor = 1;
-    return BattleStep::CommandMenu;
-  }
-  return BattleStep::MonsterAttack;
+  tellParry(game, MessageRow::composed(std::string(game.monsterRow().name) + " DEFENDE O"),
+            "│ ATAQUE DE VYRA     │");
+  if (heroStrikesFirst(game.battle)) return BattleStep::MonsterAttack;
+  return nextCommand(game);
 }
 
 void flashMonsterBox(Game& game) {
@@ -68,12 +61,11 @@ BattleStep heroAttack(Game& game) {
     game.console.sleepOrKey(1);
     return BattleStep::Victory;
   }
-  if (battle.initiative <= 50) {
+  if (heroStrikesFirst(battle)) {
     game.console.sleepOrKey(1);
     return BattleStep::MonsterAttack;
   }
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 }  // namespace zarkoven

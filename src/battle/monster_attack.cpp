@@ -17,15 +17,10 @@ void flashHalf(Game& game, int color, float frequency, float quietSeconds) {
 }
 
 BattleStep heroParries(Game& game) {
-  Console& console = game.console;
-  MessageBox::show(console, "│ VYRA DEFENDE O     │",
-                   "ATAQUE DE " + std::string(game.monsterRow().name));
-  game.tone(1000, 6);
-  console.sleepOrKey(2);
-  MessageBox::clear(console);
-  if (game.battle.initiative > 50) return BattleStep::HeroAttack;
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  tellParry(game, "│ VYRA DEFENDE O     │",
+            MessageRow::composed("ATAQUE DE " + std::string(game.monsterRow().name)));
+  if (!heroStrikesFirst(game.battle)) return BattleStep::HeroAttack;
+  return nextCommand(game);
 }
 
 }  // namespace
@@ -50,12 +45,11 @@ BattleStep monsterAttack(Game& game) {
     console.sleepOrKey(1);
     return BattleStep::Defeat;
   }
-  if (game.battle.initiative > 50) {
+  if (!heroStrikesFirst(game.battle)) {
     console.sleepOrKey(1);
     return BattleStep::HeroAttack;
   }
-  game.session.menuCursor = 1;
-  return BattleStep::CommandMenu;
+  return nextCommand(game);
 }
 
 }  // namespace zarkoven

@@ -13,8 +13,10 @@ BattleStep victory(Game& game) {
 
   console.clearScreen();
   game.tune("T200O2L55BBBBAAAFEDDCC");
-  MessageBox::tell(console, monster.name, "│ MORREU             │");
-  MessageBox::tell(console, "VOCE GANHOU " + numberText(monster.exp), "│ PTS DE EXPERIENCIA │");
+  MessageBox::tell(console, MessageRow::composed(std::string(monster.name)),
+                   "│ MORREU             │");
+  MessageBox::tell(console, MessageRow::composed("VOCE GANHOU " + numberText(monster.exp)),
+                   "│ PTS DE EXPERIENCIA │");
   hero.exp = hero.exp + monster.exp;
   // One level at most per victory, however many thresholds were passed.
   if (hero.exp >= game.levelRow().expNext && hero.level != kTopLevel) {
@@ -23,10 +25,11 @@ BattleStep victory(Game& game) {
     hero.level = hero.level + 1;
     console.waitForKey();
   }
-  MessageBox::show(console, "VOCE RECEBEU " + numberText(monster.money), "│ TALVEKS            │");
+  MessageBox::show(console, MessageRow::composed("VOCE RECEBEU " + numberText(monster.money)),
+                   "│ TALVEKS            │");
   hero.money = hero.money + monster.money;
   console.waitForKey();
-  game.session.menuCursor = 2;
+  game.session.menuCursor = mainMenu::kLutar;
 
   // The endings go by name, not by id.
   if (monster.name == "KRUVEL") {

@@ -9,27 +9,18 @@
 namespace zarkoven {
 namespace {
 
-struct HealingItem {
-  float HeroState::*count;
-  float amount;
-  const char* boxRow;
-  const char* useLine;
-};
-
-constexpr HealingItem kItems[] = {
-    {&HeroState::kalvinarCount, 10, "│  KALVINAR  x", "│ KALVINAR           │"},
-    {&HeroState::sorbelCount, 40, "│  SORBEL    x", "│ SORBEL             │"},
-    {&HeroState::glavineCount, 80, "│  GLAVINE   x", "│ GLAVINE            │"},
-};
-
 void drawItemBox(Game& game) {
   Console& console = game.console;
   console.position(3, 13);
   console.print("┌────────────────┐");
-  for (int i = 0; i < 3; ++i) {
-    console.position(4 + i, 13);
-    console.print(kItems[i].boxRow);
-    const std::string count = numberText(game.hero.*kItems[i].count);
+  int row = 4;
+  for (const HealingItemRow& item : game.tables.healingItems) {
+    console.position(row++, 13);
+    console.print("│  ");
+    console.print(item.name);
+    console.tab(26);
+    console.print("x");
+    const std::string count = numberText(game.hero.*item.count);
     console.print(count);
     // Up to three digits fill columns 27-29; the border stays at column 30.
     if (count.size() < 3) console.print(std::string(3 - count.size(), ' '));
@@ -40,19 +31,16 @@ void drawItemBox(Game& game) {
   drawMenuCursor(console, game.session.menuCursor + 3, 14);
 }
 
-void useItem(Game& game, const HealingItem& item) {
+void useItem(Game& game, const HealingItemRow& item) {
   Console& console = game.console;
   HeroState& hero = game.hero;
   if (game.session.inBattle) {
     // Leaves only the monster's box and the HeroBox of the battle screen.
-    for (int row = 1; row <= 14; ++row) {
-      console.position(row, 1);
-      console.print(std::string(57, ' '));
-    }
+    eraseArea(console, 1, 14, 1, 57);
   }
-  MessageBox::tell(console, "│ VYRA USA           │", item.useLine);
+  MessageBox::tell(console, "│ VYRA USA           │", MessageRow::composed(std::string(item.name)));
   hero.*item.count = hero.*item.count - 1;
-  hero.hp = hero.hp + item.amount;
+  hero.hp = hero.hp + item.hpRestored;
   if (hero.hp > game.levelRow().maxHp) hero.hp = game.levelRow().maxHp;
   drawHeroBox(console, hero.hp);
   MessageBox::show(console, "│ VYRA SE            │", "│ RECUPERA           │");
@@ -66,15 +54,18 @@ ItemMenuEnd openItemMenu(Game& game) {
   int& cursor = game.session.menuCursor;
   cursor = 1;
   for (;;) {
-    drawItemBox(game);
-    MessageBox::clear(console);
-    const MenuKey key = applyMenuKey(console.readKey(), cursor, 3);
-    if (key == MenuKey::Escape) {
-      cursor = game.session.inBattle ? 2 : 4;
+    // The message area is blanked before every poll, so a message shown
+    // before is wiped as soon as the menu waits again.
+    const MenuChoice choice =
+        runMenu(console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
+          drawItemBox(game);
+          MessageBox::clear(console);
+        });
+    if (choice == MenuChoice::Left) {
+      cursor = game.session.inBattle ? battleCommands::kItem : mainMenu::kItem;
       return ItemMenuEnd::Escaped;
     }
-    if (key != MenuKey::Select) continue;
-    const HealingItem& item = kItems[cursor - 1];
+    const HealingItemRow& item = game.tables.healingItems[cursor - 1];
     if (game.hero.*item.count == 0) continue;
     useItem(game, item);
     if (game.session.inBattle) {

@@ -1,40 +1,69 @@
 #include "console/boxes.h"
 
+#include <cassert>
+#include <string>
+#include <utility>
+
 namespace zarkoven {
 namespace {
 
-void messageRow(Console& console, int row, std::string_view text) {
-  console.position(row, 29);
-  if (text.starts_with("│")) {
-    console.printLine(text);
-    return;
-  }
-  console.print("│ ");
-  console.print(text);
-  console.tab(50);
-  console.printLine("│");
+constexpr int kLeft = 29;
+constexpr int kRightBorder = 50;
+constexpr int kTextColumns = kRightBorder - kLeft - 2;
+
+int columnsOf(std::string_view utf8) {
+  int columns = 0;
+  for (const char ch : utf8) columns += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return columns;
 }
 
 }  // namespace
 
-void MessageBox::show(Console& console, std::string_view row21, std::string_view row22) {
-  console.position(20, 29);
+MessageRow::MessageRow(std::string_view framed) : text_(framed), composed_(false) {
+  assert(columnsOf(framed) == kRightBorder - kLeft + 1 && framed.starts_with("│") &&
+         framed.ends_with("│"));
+}
+
+MessageRow MessageRow::composed(std::string text) {
+  assert(columnsOf(text) <= kTextColumns);
+  return MessageRow(std::move(text), true);
+}
+
+void MessageRow::draw(Console& console, int row) const {
+  console.position(row, kLeft);
+  if (!composed_) {
+    console.printLine(text_);
+    return;
+  }
+  console.print("│ ");
+  console.print(text_);
+  console.tab(kRightBorder);
+  console.printLine("│");
+}
+
+void MessageBox::show(Console& console, const MessageRow& row21, const MessageRow& row22) {
+  console.position(20, kLeft);
   console.printLine("┌────────────────────┐");
-  messageRow(console, 21, row21);
-  messageRow(console, 22, row22);
-  console.position(23, 29);
+  row21.draw(console, 21);
+  row22.draw(console, 22);
+  console.position(23, kLeft);
   console.printLine("└────────────────────┘");
 }
 
-void MessageBox::tell(Console& console, std::string_view row21, std::string_view row22) {
+void MessageBox::tell(Console& console, const MessageRow& row21, const MessageRow& row22) {
   show(console, row21, row22);
   console.waitForKey();
 }
 
 void MessageBox::clear(Console& console) {
-  for (int row = 20; row <= 23; ++row) {
-    console.position(row, 29);
-    console.print("                      ");
+  eraseArea(console, 20, 23, kLeft, kRightBorder - kLeft + 1);
+}
+
+void eraseArea(Console& console, int top, int bottom, int column, int width) {
+  const std::string blanks(static_cast<std::size_t>(width), ' ');
+  for (int row = top; row <= bottom; ++row) {
+    console.position(row, column);
+    console.print(blanks);
   }
 }
 

@@ -21,17 +21,13 @@ class Console {
 
   explicit Console(Platform& platform);
 
-  Platform& platform() { return platform_; }
   TextScreen& screen() { return screen_; }
   const TextScreen& screen() const { return screen_; }
-  MusicPlayer& music() { return music_; }
 
   // Text mode of 80 or 40 columns, cleared in the current colours.
   void setTextMode(int columns);
   void setColor(int foreground);
   void setColor(int foreground, int background);
-  int foreground() const { return fg_; }
-  int background() const { return bg_; }
 
   void position(int row, int column);
   int row() const { return row_; }

@@ -16,4 +16,36 @@ MenuKey applyMenuKey(const std::string& key, int& cursor, int entries);
 // The cursor glyph "►" at the given place.
 void drawMenuCursor(Console& console, int row, int column);
 
+// What a menu does with Escape and with the keys that mean nothing to it.
+// An ignored key is read past without drawing anything.
+enum class OnEscape { Ignore, Leave };
+enum class OnOtherKey { Ignore, Redraw };
+enum class MenuChoice { Selected, Left };
+
+// The menu's loop: draws it, then reads keys, drawing it again after each
+// move of the cursor, until Enter or Space selects the entry under the cursor
+// or Escape leaves.
+template <typename Draw>
+MenuChoice runMenu(Console& console, int& cursor, int entries, OnEscape onEscape,
+                   OnOtherKey onOtherKey, Draw&& draw) {
+  for (;;) {
+    draw();
+    for (bool redraw = false; !redraw;) {
+      switch (applyMenuKey(console.readKey(), cursor, entries)) {
+        case MenuKey::Select:
+          return MenuChoice::Selected;
+        case MenuKey::Moved:
+          redraw = true;
+          break;
+        case MenuKey::Escape:
+          if (onEscape == OnEscape::Leave) return MenuChoice::Left;
+          [[fallthrough]];
+        case MenuKey::Other:
+          redraw = onOtherKey == OnOtherKey::Redraw;
+          break;
+      }
+    }
+  }
+}
+
 }  // namespace zarkoven

@@ -49,7 +49,8 @@ constexpr const char* kLogoBottom[] = {
 
 // The second tune sets no tempo: it plays at the 255 that the first one left.
 constexpr const char* kTunes[] = {
-    ("T255L5O2CO1P6BP6ABBP5GP3GP6GAP6GP7O2CCCO1P6ABP3O2CO1P6BP6ABBGP5GP3GGGAGO2P6CCCO1P5O2CO1P6BP6O2"
+    ("T255L5O2CO1P6BP6ABBP5GP3GP6GAP6GP7O2CCCO1P6ABP3O2CO1P6BP6ABBGP5GP3GGGAGO2P6CCCO1P5O2CO1P6BP6O"
+     "2"
      "CP3"),
     "L5O2CP7O1BP7O2DP7DP7DP7DP7CP7O1BP7T100O2DP6T155O2CO1BO2CO1P6O2CO1O2CO1P6AO2CO1GP3",
     "T255L5O1AP7GP7BP7BP7BP7BP7AP7GP7T100BP6T155BO2CDDDCO1P8BO2T255L5CDP7O1BO2CO1BO2CO1BO2CO1B",
@@ -76,8 +77,6 @@ void drawLogoBlock(Console& console, int firstRow, int column, const char* const
 }
 
 }  // namespace
-
-std::span<const char* const> introTunes() { return kTunes; }
 
 void playIntro(Game& game) {
   Console& console = game.console;

@@ -1,5 +1,7 @@
 #include "frame/main_menu.h"
 
+#include <iterator>
+
 #include "console/boxes.h"
 #include "console/menu.h"
 
@@ -13,29 +15,27 @@ constexpr const char* kMenuFrame[] = {
 
 constexpr Step kEntries[] = {Step::Status, Step::Battle, Step::Shop, Step::ItemMenu,
                              Step::Save,   Step::Load,   Step::Quit};
+constexpr int kEntryCount = static_cast<int>(std::size(kEntries));
+
+void drawMainMenu(Game& game) {
+  Console& console = game.console;
+  console.clearScreen();
+  drawHeroBox(console, game.hero.hp);
+  console.position(1, 1);
+  for (const char* line : kMenuFrame) console.printLine(line);
+  console.position(2 * game.session.menuCursor, 2);
+  console.printLine("►");
+}
 
 }  // namespace
 
 Step runMainMenu(Game& game) {
-  Console& console = game.console;
   int& cursor = game.session.menuCursor;
-  for (;;) {
-    game.session.inBattle = false;
-    console.clearScreen();
-    drawHeroBox(console, game.hero.hp);
-    console.position(1, 1);
-    for (const char* line : kMenuFrame) console.printLine(line);
-    console.position(2 * cursor, 2);
-    console.printLine("►");
-    MenuKey key;
-    do {
-      key = applyMenuKey(console.readKey(), cursor, 7);
-    } while (key == MenuKey::Other || key == MenuKey::Escape);
-    if (key == MenuKey::Select) {
-      const Step next = kEntries[cursor - 1];
-      return next == Step::Quit ? quitProgram(game) : next;
-    }
-  }
+  game.session.inBattle = false;
+  runMenu(game.console, cursor, kEntryCount, OnEscape::Ignore, OnOtherKey::Ignore,
+          [&] { drawMainMenu(game); });
+  const Step next = kEntries[cursor - 1];
+  return next == Step::Quit ? quitProgram(game) : next;
 }
 
 Step quitProgram(Game& game) {

@@ -67,19 +67,9 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
 }
 
 Step startNewGame(Game& game) {
-  HeroState& hero = game.hero;
-  hero.level = 1;
-  hero.exp = 0;
-  hero.money = 50;
-  hero.weaponId = 2;
-  hero.armorId = 13;
-  hero.shieldId = 0;
-  game.session.menuCursor = 1;
-  hero.hp = game.levelRow().maxHp;
-  hero.kalvinarCount = 5;
-  hero.sorbelCount = 1;
-  hero.glavineCount = 0;
-  hero.bossDefeated = 0;
+  game.hero = kNewHero;
+  game.session.menuCursor = mainMenu::kStatus;
+  game.hero.hp = game.levelRow().maxHp;
 
   Console& console = game.console;
   console.setTextMode(80);

@@ -11,6 +11,19 @@ namespace zarkoven {
 inline constexpr std::string_view kTitleLine =
     "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4";
 
+// The hero of every new game. Her hit points are left out: she starts with
+// the full maxHp of her level.
+inline constexpr HeroState kNewHero{.level = 1,
+                                    .exp = 0,
+                                    .money = 50,
+                                    .weaponId = 2,
+                                    .armorId = 13,
+                                    .shieldId = 0,
+                                    .kalvinarCount = 5,
+                                    .sorbelCount = 1,
+                                    .glavineCount = 0,
+                                    .bossDefeated = 0};
+
 // The command line after the program name, as one lower-case text.
 std::string commandLineText(const std::vector<std::string>& arguments);
 

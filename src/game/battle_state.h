@@ -2,6 +2,9 @@
 
 namespace zarkoven {
 
+// The highest initiative at which the hero strikes first.
+inline constexpr float kHeroFirstUpTo = 50;
+
 // What a battle remembers between its steps. Every field that matters is set
 // when a battle starts or before it is read.
 struct BattleState {
@@ -13,5 +16,11 @@ struct BattleState {
   bool fleeRequested = false;
   bool battleTunePending = false;
 };
+
+// Who strikes first in this turn. An initiative of 0 counts as the hero's: her
+// action is already over, so the monster's attack is the turn's second.
+inline bool heroStrikesFirst(const BattleState& battle) {
+  return battle.initiative <= kHeroFirstUpTo;
+}
 
 }  // namespace zarkoven

@@ -2,10 +2,11 @@
 
 #include <string_view>
 
-#include "game/battle_state.h"
 #include "console/console.h"
+#include "game/battle_state.h"
 #include "game/game_tables.h"
 #include "game/hero_state.h"
+#include "game/menu_entries.h"
 #include "platform/platform.h"
 
 namespace zarkoven {

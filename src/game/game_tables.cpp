@@ -116,6 +116,7 @@ constexpr GameTables kTables{
         {"VOSKRALL", 255, 255, 150, 0, 0, 30},    // 73
         {"COLOSSO", 255, 150, 250, 10, 0, 0},     // 74
     }},
+    // Weapons 1-12, armours 13-21, shields 22-29; entry 0 is "no shield".
     .items = {{
         {"", 0, 0},
         {"FACA", 3, 34},          // 1
@@ -148,6 +149,7 @@ constexpr GameTables kTables{
         {"TORRE", 40, 6000},      // 28
         {"EGIDE", 50, 10000},     // 29
     }},
+    // The beam of each weapon: its glyph, colour and tone.
     .weaponEffects = {{
         {"", 0, 0},
         {"─", 14, 900},  // 1
@@ -166,6 +168,12 @@ constexpr GameTables kTables{
     .weaponsOnSale = kWeaponsOnSale,
     .armorsOnSale = kArmorsOnSale,
     .shieldsOnSale = kShieldsOnSale,
+    // Name, plural, the hero's count, hit points restored and price.
+    .healingItems = {{
+        {"KALVINAR", "KALVINARS", &HeroState::kalvinarCount, 10, 10},
+        {"SORBEL", "SORBELS", &HeroState::sorbelCount, 40, 50},
+        {"GLAVINE", "GLAVINES", &HeroState::glavineCount, 80, 100},
+    }},
 };
 
 }  // namespace

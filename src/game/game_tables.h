@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/hero_state.h"
+
 namespace zarkoven {
 
 // The constant tables of the game, indexed from 1; entry 0 holds zeros and an
@@ -29,12 +31,24 @@ struct WeaponEffectRow {
   float frequency;
 };
 
+// The healing items, in the order of the item menu's and the shop's rows.
+struct HealingItemRow {
+  std::string_view name;
+  std::string_view plural;
+  float HeroState::*count;
+  float hpRestored;
+  float price;
+};
+
 inline constexpr int kTopLevel = 30;
 inline constexpr int kMonsterCount = 74;
 inline constexpr int kFinalBossId = 72;
 inline constexpr int kHiddenBossId = 73;
 inline constexpr int kItemCount = 29;
 inline constexpr int kWeaponCount = 12;
+inline constexpr int kHealingItemCount = 3;
+// No healing item is sold to a hero who owns this many of its kind.
+inline constexpr float kMaxHealingCount = 99;
 
 struct GameTables {
   std::array<LevelRow, kTopLevel + 1> levels;
@@ -44,6 +58,7 @@ struct GameTables {
   std::span<const int> weaponsOnSale;
   std::span<const int> armorsOnSale;
   std::span<const int> shieldsOnSale;
+  std::array<HealingItemRow, kHealingItemCount> healingItems;
 };
 
 // The tables, built into the program once.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/platform.h"
+
 namespace zarkoven {
 
 // The hero, as a save file keeps it. Every field is a single-precision value
@@ -33,7 +35,7 @@ struct SessionClock {
   void start(float clockNow) { startTime = clockNow; }
   float elapsedSeconds(float clockNow) const {
     float d = clockNow - startTime;
-    if (d < 0) d = d + 86400;
+    if (d < 0) d = d + kSecondsPerDay;
     return d;
   }
   void resume(float clockNow, float playTime) { startTime = clockNow - playTime; }

@@ -45,6 +45,9 @@ class Clock {
   }
 };
 
+// The length of the clock's day: its values restart from 0 at midnight.
+inline constexpr float kSecondsPerDay = 86400;
+
 // The PC's scan codes of the extended keys, which follow a character 0 in the
 // key string. Every front end and the tests name keys by these.
 namespace scan {

@@ -1,7 +1,29 @@
 #include "console/boxes.h"
+#include "console/menu.h"
 #include "shop/counters.h"
 
 namespace zarkoven {
+
+void drawCounter(Game& game, std::string_view question, std::span<const PriceRow> list,
+                 int cursor) {
+  Console& console = game.console;
+  MessageBox::show(console, question, "│ DESEJA ADQUIRIR ?  │");
+  drawMoneyBox(console, game.hero.money);
+  console.position(1, 39);
+  console.printLine("┌─────────────────────────┐");
+  int row = 2;
+  for (const PriceRow& entry : list) {
+    console.position(row++, 39);
+    console.print("│  ");
+    console.print(entry.name);
+    console.tab(59);
+    console.printNumber(entry.price, 5);
+    console.printLine(" │");
+  }
+  console.position(row, 39);
+  console.printLine("└─────────────────────────┘");
+  drawMenuCursor(console, cursor + 1, 40);
+}
 
 void drawMoneyBox(Console& console, float money) {
   console.position(1, 66);

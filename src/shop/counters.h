@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "game/game.h"
 
 namespace zarkoven {
@@ -13,9 +16,16 @@ void runEquipmentCounter(Game& game, EquipmentKind kind);
 // The healing-item counter. Returns on Escape.
 void runHealingCounter(Game& game);
 
-// What both kinds of counter share: the money box at the top right, the
-// refusal for lack of money and the thanks after a purchase (which shows the
-// new amount at once).
+// One row of a counter's list.
+struct PriceRow {
+  std::string_view name;
+  float price;
+};
+
+// What both kinds of counter share: the question box, the money box at the
+// top right and the list with its cursor; the refusal for lack of money and
+// the thanks after a purchase (which shows the new amount at once).
+void drawCounter(Game& game, std::string_view question, std::span<const PriceRow> list, int cursor);
 void drawMoneyBox(Console& console, float money);
 void refuseForLackOfMoney(Console& console);
 void thankForPurchase(Game& game);

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "console/boxes.h"
 #include "console/menu.h"
 #include "shop/counters.h"
@@ -20,27 +22,6 @@ constexpr CounterKind kKinds[] = {
     {"│ QUAL ESCUDO VOCE   │", "│ ESSE ESCUDO        │", &GameTables::shieldsOnSale,
      &HeroState::shieldId},
 };
-
-void drawCounter(Game& game, const CounterKind& kind, std::span<const int> list, int cursor) {
-  Console& console = game.console;
-  MessageBox::show(console, kind.question, "│ DESEJA ADQUIRIR ?  │");
-  drawMoneyBox(console, game.hero.money);
-  console.position(1, 39);
-  console.printLine("┌─────────────────────────┐");
-  int row = 2;
-  for (const int id : list) {
-    const ItemRow& item = game.item(static_cast<float>(id));
-    console.position(row++, 39);
-    console.print("│  ");
-    console.print(item.name);
-    console.tab(59);
-    console.printNumber(item.price, 5);
-    console.printLine(" │");
-  }
-  console.position(row, 39);
-  console.printLine("└─────────────────────────┘");
-  drawMenuCursor(console, cursor + 1, 40);
-}
 
 void attemptPurchase(Game& game, const CounterKind& kind, int id) {
   HeroState& hero = game.hero;
@@ -65,19 +46,15 @@ void runEquipmentCounter(Game& game, EquipmentKind which) {
   const CounterKind& kind = kKinds[static_cast<int>(which)];
   const std::span<const int> list = game.tables.*kind.list;
   const int entries = static_cast<int>(list.size());
+  std::vector<PriceRow> rows;
+  for (const int id : list) {
+    const ItemRow& item = game.item(static_cast<float>(id));
+    rows.push_back({item.name, item.price});
+  }
   int cursor = 1;
-  for (;;) {
-    drawCounter(game, kind, list, cursor);
-    switch (applyMenuKey(game.console.readKey(), cursor, entries)) {
-      case MenuKey::Escape:
-        return;
-      case MenuKey::Select:
-        attemptPurchase(game, kind, list[cursor - 1]);
-        break;
-      case MenuKey::Moved:
-      case MenuKey::Other:
-        break;
-    }
+  while (runMenu(game.console, cursor, entries, OnEscape::Leave, OnOtherKey::Redraw,
+                 [&] { drawCounter(game, kind.question, rows, cursor); }) == MenuChoice::Selected) {
+    attemptPurchase(game, kind, list[cursor - 1]);
   }
 }
 

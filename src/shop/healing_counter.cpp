@@ -1,4 +1,4 @@
-#include <iterator>
+#include <array>
 
 #include "console/boxes.h"
 #include "console/menu.h"
@@ -7,40 +7,7 @@
 namespace zarkoven {
 namespace {
 
-constexpr float kMaxCount = 99;
-
-struct HealingItem {
-  std::string_view listRow;
-  float price;
-  float HeroState::*count;
-  std::string_view plural;
-};
-
-constexpr HealingItem kHealingItems[] = {
-    {"│  KALVINAR            10 │", 10, &HeroState::kalvinarCount, "KALVINARS"},
-    {"│  SORBEL              50 │", 50, &HeroState::sorbelCount, "SORBELS"},
-    {"│  GLAVINE            100 │", 100, &HeroState::glavineCount, "GLAVINES"},
-};
-
-constexpr int kEntries = static_cast<int>(std::size(kHealingItems));
-
-void drawCounter(Game& game, int cursor) {
-  Console& console = game.console;
-  MessageBox::show(console, "│ QUAL ALIMENTO VOCE │", "│ DESEJA ADQUIRIR ?  │");
-  drawMoneyBox(console, game.hero.money);
-  console.position(1, 39);
-  console.printLine("┌─────────────────────────┐");
-  int row = 2;
-  for (const HealingItem& item : kHealingItems) {
-    console.position(row++, 39);
-    console.printLine(item.listRow);
-  }
-  console.position(row, 39);
-  console.printLine("└─────────────────────────┘");
-  drawMenuCursor(console, cursor + 1, 40);
-}
-
-void attemptPurchase(Game& game, const HealingItem& item) {
+void attemptPurchase(Game& game, const HealingItemRow& item) {
   HeroState& hero = game.hero;
   Console& console = game.console;
   if (hero.money < item.price) {
@@ -49,7 +16,7 @@ void attemptPurchase(Game& game, const HealingItem& item) {
   }
   // Equality, not "at least": a count above the limit can only come from a
   // loaded game and does not stop further purchases.
-  if (hero.*item.count == kMaxCount) {
+  if (hero.*item.count == kMaxHealingCount) {
     MessageBox::show(console, "│ VOCE JA POSSUI     │", "│ MUITOS             │");
     console.position(22, 38);
     console.print(item.plural);
@@ -64,19 +31,14 @@ void attemptPurchase(Game& game, const HealingItem& item) {
 }  // namespace
 
 void runHealingCounter(Game& game) {
+  const auto& items = game.tables.healingItems;
+  std::array<PriceRow, kHealingItemCount> list;
+  for (int i = 0; i < kHealingItemCount; ++i) list[i] = {items[i].name, items[i].price};
   int cursor = 1;
-  for (;;) {
-    drawCounter(game, cursor);
-    switch (applyMenuKey(game.console.readKey(), cursor, kEntries)) {
-      case MenuKey::Escape:
-        return;
-      case MenuKey::Select:
-        attemptPurchase(game, kHealingItems[cursor - 1]);
-        break;
-      case MenuKey::Moved:
-      case MenuKey::Other:
-        break;
-    }
+  while (runMenu(game.console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
+           drawCounter(game, "│ QUAL ALIMENTO VOCE │", list, cursor);
+         }) == MenuChoice::Selected) {
+    attemptPurchase(game, items[cursor - 1]);
   }
 }
 

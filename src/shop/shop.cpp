@@ -45,19 +45,13 @@ Step runShopMenu(Game& game) {
   // player goes in and out of the counters.
   int& cursor = game.session.menuCursor;
   cursor = 1;
-  for (;;) {
-    drawShopMenu(console, cursor);
-    MenuKey key;
-    do {
-      key = applyMenuKey(console.readKey(), cursor, kCounters);
-    } while (key == MenuKey::Other);
-    if (key == MenuKey::Escape) {
-      // Back at the main menu the cursor stands on STATUS, not on SHOP.
-      cursor = 1;
-      return Step::MainMenu;
-    }
-    if (key == MenuKey::Select) openCounter(game, cursor);
+  while (runMenu(console, cursor, kCounters, OnEscape::Leave, OnOtherKey::Ignore,
+                 [&] { drawShopMenu(console, cursor); }) == MenuChoice::Selected) {
+    openCounter(game, cursor);
   }
+  // Back at the main menu the cursor stands on STATUS, not on SHOP.
+  cursor = mainMenu::kStatus;
+  return Step::MainMenu;
 }
 
 }  // namespace zarkoven

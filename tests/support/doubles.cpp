@@ -49,7 +49,6 @@ bool ScriptedKeyboard::waitForKey(double seconds) {
 }
 
 void ScriptedKeyboard::flush() {
-  ++flushes_;
   while (frontIsPressed()) script_.pop_front();
 }
 
@@ -208,6 +207,10 @@ int MemoryFiles::syncDirectory(Handle beside) {
   return handles_.count(beside) ? 0 : EBADF;
 }
 
-void RecordingDisplay::present(const TextScreen&) { ++presents; }
+void RecordingDisplay::present(const TextScreen& screen) {
+  ++presents;
+  shown = screen;
+  if (keepFrames) frames.push_back({screen, clock_.elapsed()});
+}
 
 }  // namespace zarkoven::testing

@@ -70,7 +70,6 @@ class ScriptedKeyboard : public Keyboard {
   std::function<void(int)> onRead;
   // Called as the game starts a timed wait (sleepOrKey), with its seconds.
   std::function<void(double)> onWait;
-  int flushes() const { return flushes_; }
 
   std::string readKey() override;
   bool waitForKey(double seconds) override;
@@ -82,7 +81,6 @@ class ScriptedKeyboard : public Keyboard {
   VirtualClock& clock_;
   std::deque<Press> script_;
   int reads_ = 0;
-  int flushes_ = 0;
 };
 
 // Records every tone and tune, placed on the virtual clock's timeline, and
@@ -177,14 +175,29 @@ class MemoryFiles : public FileAccess {
   int temporaries_ = 0;
 };
 
-// Keeps the banner lines and counts the screens shown.
+// Keeps the banner lines and what the player was shown: always the last frame
+// presented, and every frame with its virtual time only when a test asks for
+// them (a long scripted run presents hundreds of thousands).
 class RecordingDisplay : public Display {
  public:
+  struct Frame {
+    TextScreen screen;
+    double at;
+  };
+
+  explicit RecordingDisplay(VirtualClock& clock) : clock_(clock) {}
   void printLine(std::string_view text) override { lines.emplace_back(text); }
   void present(const TextScreen& screen) override;
 
   std::vector<std::string> lines;
   int presents = 0;
+  // Blank until the first present, as the terminal is.
+  TextScreen shown;
+  bool keepFrames = false;
+  std::vector<Frame> frames;
+
+ private:
+  VirtualClock& clock_;
 };
 
 }  // namespace zarkoven::testing

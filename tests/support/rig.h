@@ -17,7 +17,7 @@ struct Rig {
   RecordingSpeaker speaker{clock};
   ScriptedRandom random;
   MemoryFiles files;
-  RecordingDisplay display;
+  RecordingDisplay display{clock};
   Platform platform{display, keys, clock, speaker, random, files};
   Game game{platform};
 
@@ -30,9 +30,13 @@ struct Rig {
   // stays on unless the options say otherwise.
   void newGame();
 
-  std::string screen() const { return game.console.screen().toText(); }
-  std::string row(int r) const { return game.console.screen().rowText(r); }
-  const Cell& cell(int r, int c) const { return game.console.screen().at(r, c); }
+  // What the player was last shown.
+  std::string screen() const { return display.shown.toText(); }
+  std::string row(int r) const { return display.shown.rowText(r); }
+  const Cell& cell(int r, int c) const { return display.shown.at(r, c); }
+  // The console's grid as drawn so far, shown or not. When the program has
+  // ended, it is what the front end leaves on the terminal.
+  const TextScreen& grid() const { return game.console.screen(); }
   // The banner lines, joined by line feeds.
   std::string banner() const;
 };
