@@ -161,7 +161,7 @@ class RealSaveTest : public ::testing::Test {
     KilledBeforeTheRename killed;
     PosixFiles plain;
     PosixFiles& files = killBeforeTheRename_ ? killed : plain;
-    RecordingDisplay display;
+    RecordingDisplay display{clock};
     Platform platform{display, keys, clock, speaker, random, files};
     Game game{platform};
     game.options.noIntro = game.options.noSound = true;
