@@ -79,7 +79,7 @@ TEST_F(SaveLoadTest, SaveAsksOverTheMainMenuWithTheCursorOnSim) {
   EXPECT_EQ(rig.files.calls(Op::CreateTemporary), 0);
 }
 
-TEST_F(SaveLoadTest, ANewGameSavedAtTwelveAndAHalfSecondsIsTheExampleRecord) {
+TEST_F(SaveLoadTest, ANewGameSavedAtTwelveAndAHalfSecondsWritesThese42BytesAndChangesNothing) {
   rig.clock.advance(12.5);
   const HeroState hero = rig.game.hero;
   const float startTime = rig.game.sessionClock.startTime;

@@ -14,30 +14,20 @@ constexpr const char* kFrame[] = {"┌──────┐", "│  SIM │", "�
 
 bool askYesNo(Console& console, std::string_view row21, std::string_view row22) {
   int cursor = 1;
-  for (;;) {
+  const auto draw = [&] {
     MessageBox::show(console, row21, row22);
     for (int i = 0; i < 4; ++i) {
       console.position(kTopRow + i, kColumn);
       console.printLine(kFrame[i]);
     }
     drawMenuCursor(console, kTopRow + cursor, kColumn + 1);
-    switch (applyMenuKey(console.readKey(), cursor, 2)) {
-      case MenuKey::Select:
-        return cursor == 1;
-      case MenuKey::Escape:
-        return false;
-      case MenuKey::Moved:
-      case MenuKey::Other:
-        break;
-    }
-  }
+  };
+  // Any other key draws the question again.
+  return runMenu(console, cursor, 2, OnEscape::Leave, OnOtherKey::Redraw, draw) ==
+             MenuChoice::Selected &&
+         cursor == 1;
 }
 
-void eraseYesNoBox(Console& console) {
-  for (int i = 0; i < 4; ++i) {
-    console.position(kTopRow + i, kColumn);
-    console.print("        ");
-  }
-}
+void eraseYesNoBox(Console& console) { eraseArea(console, kTopRow, kTopRow + 3, kColumn, 8); }
 
 }  // namespace zarkoven

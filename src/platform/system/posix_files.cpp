@@ -79,6 +79,24 @@ int resolvedPath(const std::string& name, int fd, std::string& path) {
   return stillNamed(path, fd) ? 0 : EWOULDBLOCK;
 }
 
+// Repeats a positioned read or write from offset 0 until every byte has moved,
+// the file ends (or the disk takes no more: `done` is then short) or a call
+// fails with anything but an interruption.
+template <typename Byte, typename Transfer>
+int transferAll(std::span<Byte> data, std::size_t& done, Transfer transfer) {
+  done = 0;
+  while (done < data.size()) {
+    const ssize_t n = transfer(data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
@@ -112,33 +130,15 @@ int PosixFiles::length(Handle handle, std::int64_t& bytes) {
 }
 
 int PosixFiles::read(Handle handle, std::span<std::uint8_t> data, std::size_t& done) {
-  done = 0;
-  while (done < data.size()) {
-    const ssize_t n =
-        ::pread(handle, data.data() + done, data.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return transferAll(data, done, [handle](std::uint8_t* at, std::size_t size, off_t offset) {
+    return ::pread(handle, at, size, offset);
+  });
 }
 
 int PosixFiles::write(Handle handle, std::span<const std::uint8_t> data, std::size_t& done) {
-  done = 0;
-  while (done < data.size()) {
-    const ssize_t n =
-        ::pwrite(handle, data.data() + done, data.size() - done, static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
+  return transferAll(data, done, [handle](const std::uint8_t* at, std::size_t size, off_t offset) {
+    return ::pwrite(handle, at, size, offset);
+  });
 }
 
 int PosixFiles::truncate(Handle handle, std::int64_t bytes) {
