@@ -34,7 +34,12 @@ std::vector<std::string> childEnvironment(const PtySession::Options& options) {
   env["ZARKOVEN_AUDIO"] = "none";
   for (const auto& [name, value] : options.environment) env[name] = value;
   std::vector<std::string> out;
-  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) {
+    std::string entry = name;
+    entry += '=';
+    entry += value;
+    out.push_back(std::move(entry));
+  }
   return out;
 }
 

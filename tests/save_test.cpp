@@ -188,7 +188,7 @@ Inject cutAt(std::size_t bytes) {
   return [bytes](MemoryFiles& files) { files.shortWriteNext(bytes); };
 }
 
-Inject both(Inject first, Inject second) {
+Inject both(const Inject& first, const Inject& second) {
   return [first, second](MemoryFiles& files) {
     first(files);
     second(files);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace zarkoven {
@@ -17,6 +18,9 @@ constexpr std::size_t kHeaderBytes = 44;
 constexpr double kAmplitude = 0.2 * 32767;
 // The RIFF size field is 32 bits wide.
 constexpr std::uint32_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - 64;
+
+// The header's four-letter tags, without a terminating NUL.
+void putTag(std::uint8_t* at, std::string_view tag) { std::copy(tag.begin(), tag.end(), at); }
 
 void putU16(std::uint8_t* at, std::uint16_t value) {
   at[0] = static_cast<std::uint8_t>(value);
@@ -64,9 +68,9 @@ void WavSpeaker::writeHeader() {
   if (failed_) return;
   std::array<std::uint8_t, kHeaderBytes> header{};
   std::uint8_t* h = header.data();
-  std::memcpy(h, "RIFF", 4);
+  putTag(h, "RIFF");
   putU32(h + 4, 36 + dataBytes_);
-  std::memcpy(h + 8, "WAVEfmt ", 8);
+  putTag(h + 8, "WAVEfmt ");
   putU32(h + 16, 16);
   putU16(h + 20, 1);  // PCM
   putU16(h + 22, 1);  // mono
@@ -74,7 +78,7 @@ void WavSpeaker::writeHeader() {
   putU32(h + 28, kSampleRate * 2);
   putU16(h + 32, 2);
   putU16(h + 34, 16);
-  std::memcpy(h + 36, "data", 4);
+  putTag(h + 36, "data");
   putU32(h + 40, dataBytes_);
   if (const int error = writeAllAt(fd_, h, header.size(), 0)) stop(error);
 }

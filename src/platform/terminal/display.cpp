@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <string_view>
@@ -24,7 +25,8 @@ namespace {
 // A terminfo string without its padding ("$<5>"), which is for the library's
 // output routines and would show as text when written directly.
 std::string withoutPadding(const char* value) {
-  if (!value || value == reinterpret_cast<const char*>(-1)) return {};
+  // terminfo answers (char*) -1 for a name that is not a string capability.
+  if (!value || reinterpret_cast<std::intptr_t>(value) == -1) return {};
   std::string out;
   for (const char* p = value; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
