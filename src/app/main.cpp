@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,36 +16,72 @@
 #include "platform/system/system_clock.h"
 #include "platform/system/system_random.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/font.h"
+#include "platform/window/sdl_window.h"
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-
-  if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
-    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
-    return 1;
-  }
+  const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
 
   SystemClock clock;
-  Terminal terminal;
-  const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
+  // The usage text is for the terminal it was asked from, never a window.
+  const bool windowAsked = commandLine.window && !commandLine.help;
+  const bool windowWanted =
+      windowAsked || (!commandLine.help && window::Window::wantedWithoutAsking());
+  std::optional<window::Font> font;
+  std::unique_ptr<window::Window> gameWindow;
+  if (windowWanted) {
+    std::string error;
+    font = window::loadFont(window::Window::fontPath(), error);
+    if (font) gameWindow = window::Window::open(*font, clock, error);
+    // Without a font there is no window; without a display the terminal may
+    // still serve when the window was not asked for.
+    if (!gameWindow && (!font || windowAsked)) {
+      std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  std::unique_ptr<Terminal> terminal;
+  if (!gameWindow) {
+    if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
+      std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+      return 1;
+    }
+    terminal = std::make_unique<Terminal>();
+  }
+  Display& display = gameWindow ? static_cast<Display&>(*gameWindow) : *terminal;
+  Keyboard& keyboard = gameWindow ? static_cast<Keyboard&>(*gameWindow) : *terminal;
+  if (gameWindow) clock.setFrontEndWait(gameWindow.get());
+
   // Under -nosound the audio device is never opened at all.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
   PosixFiles files;
-  Platform platform{terminal, terminal, clock, *speaker, random, files};
+  Platform platform{display, keyboard, clock, *speaker, random, files};
   Game game(platform);
 
-  signals::setCleanup([&] {
+  const auto finish = [&](const TextScreen& last) {
     speaker.reset();
-    terminal.finish(TextScreen{});
-  });
+    if (terminal) terminal->finish(last);
+    clock.setFrontEndWait(nullptr);
+    gameWindow.reset();
+  };
+  signals::setCleanup([&] { finish(TextScreen{}); });
   signals::installTerminationHandlers();
+  if (gameWindow) {
+    // Closing the window is the quit command.
+    gameWindow->setCloseHandler([&] {
+      signals::setCleanup(nullptr);
+      finish(game.console.screen());
+      std::exit(0);
+    });
+  }
 
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);
-  speaker.reset();
-  terminal.finish(game.console.screen());
+  finish(game.console.screen());
   return status;
 }

@@ -1,0 +1,286 @@
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/sdl/sdl_library.h"
+#include "platform/system/signals.h"
+#include "platform/window/picture.h"
+#include "platform/window/window_keys.h"
+
+namespace zarkoven::window {
+
+// Every SDL function the window calls, bound by name when it opens.
+#define ZARKOVEN_SDL_VIDEO_FUNCTIONS(X) \
+  X(SDL_SetHint)                        \
+  X(SDL_GetError)                       \
+  X(SDL_InitSubSystem)                  \
+  X(SDL_QuitSubSystem)                  \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_SetWindowMinimumSize)           \
+  X(SDL_SetWindowFullscreen)            \
+  X(SDL_CreateRenderer)                 \
+  X(SDL_DestroyRenderer)                \
+  X(SDL_GetRendererOutputSize)          \
+  X(SDL_CreateTexture)                  \
+  X(SDL_DestroyTexture)                 \
+  X(SDL_UpdateTexture)                  \
+  X(SDL_SetRenderDrawColor)             \
+  X(SDL_RenderClear)                    \
+  X(SDL_RenderCopy)                     \
+  X(SDL_RenderPresent)                  \
+  X(SDL_RenderReadPixels)               \
+  X(SDL_WaitEventTimeout)               \
+  X(SDL_PollEvent)                      \
+  X(SDL_StartTextInput)
+
+struct Window::Sdl {
+#define ZARKOVEN_DECLARE(name) decltype(&::name) name = nullptr;
+  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_DECLARE)
+#undef ZARKOVEN_DECLARE
+  bool videoOpen = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+
+  bool bind() {
+    bool all = true;
+#define ZARKOVEN_BIND(name) all = sdl::bind(name, #name) && all;
+    ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_BIND)
+#undef ZARKOVEN_BIND
+    return all;
+  }
+};
+
+namespace {
+
+// The longest a wait blocks before it looks for a termination signal: SDL
+// resumes its wait when a signal interrupts it.
+constexpr double kSignalCheckSeconds = 0.5;
+// Below this the rest of a timed wait is slept without SDL, whose waits count
+// whole milliseconds.
+constexpr double kFinalSleepSeconds = 0.002;
+
+bool sameScreen(const TextScreen& a, const TextScreen& b) {
+  if (a.columns() != b.columns()) return false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= a.columns(); ++column) {
+      if (!(a.at(row, column) == b.at(row, column))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Window::wantedWithoutAsking() {
+  const auto named = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+  };
+  return !isatty(STDIN_FILENO) && (named("DISPLAY") || named("WAYLAND_DISPLAY"));
+}
+
+std::string Window::fontPath() {
+  const char* path = std::getenv("ZARKOVEN_FONT");
+  return path && *path ? path : kDefaultFontPath;
+}
+
+Window::Window(const Font& font, MonotonicTime& time)
+    : font_(font),
+      time_(time),
+      sdl_(std::make_unique<Sdl>()),
+      pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
+
+std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
+  std::unique_ptr<Window> w(new Window(font, time));
+  Sdl& s = *w->sdl_;
+  if (!sdl::load() || !s.bind()) {
+    error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
+    return nullptr;
+  }
+  // The game's own handlers end it properly on SIGINT and SIGTERM.
+  s.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A 640x400 picture needs no graphics card, and the software renderer spares
+  // the game a GL driver's hundred megabytes; SDL_RENDER_DRIVER still chooses.
+  s.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  s.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (s.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    return nullptr;
+  }
+  s.videoOpen = true;
+  s.window =
+      s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
+                         kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (s.window) s.renderer = s.SDL_CreateRenderer(s.window, -1, 0);
+  if (s.renderer) {
+    s.texture = s.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                    kPictureWidth, kPictureHeight);
+  }
+  if (!s.texture) {
+    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    return nullptr;
+  }
+  s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
+  s.SDL_StartTextInput();
+  w->shown_ = w->banner_.screen();
+  w->pump(0);
+  return w;
+}
+
+Window::~Window() {
+  Sdl& s = *sdl_;
+  if (s.texture) s.SDL_DestroyTexture(s.texture);
+  if (s.renderer) s.SDL_DestroyRenderer(s.renderer);
+  if (s.window) s.SDL_DestroyWindow(s.window);
+  // Only the video: the speaker may still hold SDL's audio.
+  if (s.videoOpen) s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::printLine(std::string_view utf8) {
+  banner_.printLine(utf8);
+  if (gameStarted_) return;
+  shown_ = banner_.screen();
+  needsRedraw_ = true;
+  pump(0);
+}
+
+void Window::present(const TextScreen& screen) {
+  gameStarted_ = true;
+  if (!sameScreen(screen, shown_)) {
+    shown_ = screen;
+    needsRedraw_ = true;
+  }
+  pump(0);
+}
+
+std::string Window::readKey() {
+  while (queue_.empty()) pump(-1);
+  std::string key = std::move(queue_.front());
+  queue_.pop_front();
+  return key;
+}
+
+bool Window::waitForKey(double seconds) {
+  const double deadline = time_.monotonicSeconds() + std::max(seconds, 0.0);
+  pump(0);
+  while (queue_.empty()) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining <= 0) break;
+    pump(remaining);
+  }
+  return !queue_.empty();
+}
+
+void Window::flush() {
+  pump(0);
+  queue_.clear();
+}
+
+void Window::waitUntil(double deadline) {
+  for (;;) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining <= 0) return;
+    if (remaining < kFinalSleepSeconds) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+      return;
+    }
+    pump(remaining - kFinalSleepSeconds);
+  }
+}
+
+void Window::pump(double seconds) {
+  Sdl& s = *sdl_;
+  const double slice = seconds < 0 ? kSignalCheckSeconds : std::min(seconds, kSignalCheckSeconds);
+  SDL_Event event;
+  if (s.SDL_WaitEventTimeout(&event, static_cast<int>(std::floor(slice * 1000)))) {
+    handle(event);
+    while (s.SDL_PollEvent(&event)) handle(event);
+  }
+  if (signals::pending()) signals::honourPending();
+  if (needsRedraw_) redraw();
+}
+
+void Window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      if (onClose_) onClose_();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (onClose_) onClose_();
+      } else {
+        // Exposed, resized, restored, a new display density: draw afresh.
+        needsRedraw_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      needsRedraw_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const Uint16 modifiers = event.key.keysym.mod;
+      if (togglesFullScreen(key, modifiers)) {
+        if (event.key.repeat) break;
+        fullScreen_ = !fullScreen_;
+        sdl_->SDL_SetWindowFullscreen(sdl_->window,
+                                      fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        needsRedraw_ = true;
+      } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
+        // Ctrl-C ends the game in the window as it does in the terminal.
+        if (onClose_) onClose_();
+      } else if (std::optional<std::string> pressed = keyOfPress(key, modifiers)) {
+        queue_.push_back(std::move(*pressed));
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (std::string& key : keysOfText(event.text.text)) queue_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::redraw() {
+  drawFrame();
+  sdl_->SDL_RenderPresent(sdl_->renderer);
+}
+
+void Window::drawFrame() {
+  Sdl& s = *sdl_;
+  needsRedraw_ = false;
+  drawPicture(shown_, font_, pixels_);
+  s.SDL_UpdateTexture(s.texture, nullptr, pixels_.data(), kPictureWidth * 4);
+  int width = 0, height = 0;
+  s.SDL_GetRendererOutputSize(s.renderer, &width, &height);
+  const Viewport v = fitPicture(width, height);
+  const SDL_Rect target{v.x, v.y, v.width(), v.height()};
+  s.SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  s.SDL_RenderClear(s.renderer);
+  s.SDL_RenderCopy(s.renderer, s.texture, nullptr, &target);
+}
+
+std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
+  Sdl& s = *sdl_;
+  // Read before presenting: after it the back buffer's contents are undefined.
+  drawFrame();
+  s.SDL_GetRendererOutputSize(s.renderer, &width, &height);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+  s.SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), width * 4);
+  s.SDL_RenderPresent(s.renderer);
+  for (std::uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+}  // namespace zarkoven::window
