@@ -121,6 +121,18 @@ keys Escape
 expect_exit 0
 xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed open"
 
+# Ctrl-C in the window, and SIGINT from outside, end the game as SAIR does.
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+keys ctrl+c
+expect_exit 0
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound
+wait_for "Pressione qualquer tecla para iniciar"
+kill -INT "$(pgrep -P "$GAME_PID")"
+expect_exit 0
+
 # Without the font there is no window: one line, status 1.
 (cd "$WORK" && ZARKOVEN_FONT=/nonexistent/font.psf.gz "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
 status=$?
