@@ -20,14 +20,7 @@ void BannerConsole::newLine() {
     ++row_;
     return;
   }
-  for (int row = 1; row < TextScreen::kRows; ++row) {
-    for (int column = 1; column <= TextScreen::kMaxColumns; ++column) {
-      screen_.at(row, column) = screen_.at(row + 1, column);
-    }
-  }
-  for (int column = 1; column <= TextScreen::kMaxColumns; ++column) {
-    screen_.at(TextScreen::kRows, column) = Cell{};
-  }
+  screen_.scrollUp(Cell{});
 }
 
 }  // namespace zarkoven::window
