@@ -8,6 +8,7 @@
 #
 # Usage: window_play.sh BINARY WINDOW-TOOL
 TOOL=$(readlink -f "$2")
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "$(dirname "$0")")/window_lsan.supp"
 source "$(dirname "$0")/lib.sh"
 GAME_PID=
 WINDOW=
