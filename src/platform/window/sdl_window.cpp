@@ -26,17 +26,13 @@ namespace zarkoven::window {
   X(SDL_DestroyWindow)                  \
   X(SDL_SetWindowMinimumSize)           \
   X(SDL_SetWindowFullscreen)            \
-  X(SDL_CreateRenderer)                 \
-  X(SDL_DestroyRenderer)                \
-  X(SDL_GetRendererOutputSize)          \
-  X(SDL_CreateTexture)                  \
-  X(SDL_DestroyTexture)                 \
-  X(SDL_UpdateTexture)                  \
-  X(SDL_SetRenderDrawColor)             \
-  X(SDL_RenderClear)                    \
-  X(SDL_RenderCopy)                     \
-  X(SDL_RenderPresent)                  \
-  X(SDL_RenderReadPixels)               \
+  X(SDL_GetWindowSurface)               \
+  X(SDL_UpdateWindowSurface)            \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_ConvertSurfaceFormat)           \
+  X(SDL_FreeSurface)                    \
+  X(SDL_FillRect)                       \
+  X(SDL_UpperBlitScaled)                \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
   X(SDL_StartTextInput)
@@ -47,8 +43,8 @@ struct Window::Sdl {
 #undef ZARKOVEN_DECLARE
   bool videoOpen = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  // The picture as SDL sees it, over the window's own pixel buffer.
+  SDL_Surface* picture = nullptr;
 
   bool bind() {
     bool all = true;
@@ -108,11 +104,9 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   }
   // The game's own handlers end it properly on SIGINT and SIGTERM.
   s.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // A 640x400 picture needs no graphics card, and the software renderer spares
-  // the game a GL driver's hundred megabytes; SDL_RENDER_DRIVER still chooses.
-  s.SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The window's own surface, drawn by the CPU: a 640x400 picture needs no
+  // graphics card, and the game is spared a GL driver's hundred megabytes.
   s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  s.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (s.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
     return nullptr;
@@ -121,12 +115,12 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   s.window =
       s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
                          kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (s.window) s.renderer = s.SDL_CreateRenderer(s.window, -1, 0);
-  if (s.renderer) {
-    s.texture = s.SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    kPictureWidth, kPictureHeight);
+  if (s.window) {
+    s.picture =
+        s.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
+                                             kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
-  if (!s.texture) {
+  if (!s.picture) {
     error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
     return nullptr;
   }
@@ -139,8 +133,7 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
 
 Window::~Window() {
   Sdl& s = *sdl_;
-  if (s.texture) s.SDL_DestroyTexture(s.texture);
-  if (s.renderer) s.SDL_DestroyRenderer(s.renderer);
+  if (s.picture) s.SDL_FreeSurface(s.picture);
   if (s.window) s.SDL_DestroyWindow(s.window);
   // Only the video: the speaker may still hold SDL's audio.
   if (s.videoOpen) s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -253,32 +246,35 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::redraw() {
-  drawFrame();
-  sdl_->SDL_RenderPresent(sdl_->renderer);
-}
-
-void Window::drawFrame() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
   drawPicture(shown_, font_, pixels_);
-  s.SDL_UpdateTexture(s.texture, nullptr, pixels_.data(), kPictureWidth * 4);
-  int width = 0, height = 0;
-  s.SDL_GetRendererOutputSize(s.renderer, &width, &height);
-  const Viewport v = fitPicture(width, height);
-  const SDL_Rect target{v.x, v.y, v.width(), v.height()};
-  s.SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  s.SDL_RenderClear(s.renderer);
-  s.SDL_RenderCopy(s.renderer, s.texture, nullptr, &target);
+  // Asked for anew each time: resizing or full screen replaces the surface.
+  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  if (!surface) return;
+  const Viewport v = fitPicture(surface->w, surface->h);
+  SDL_Rect target{v.x, v.y, v.width(), v.height()};
+  s.SDL_FillRect(surface, nullptr, 0);
+  s.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  s.SDL_UpdateWindowSurface(s.window);
 }
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
-  // Read before presenting: after it the back buffer's contents are undefined.
-  drawFrame();
-  s.SDL_GetRendererOutputSize(s.renderer, &width, &height);
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
-  s.SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB888, out.data(), width * 4);
-  s.SDL_RenderPresent(s.renderer);
+  redraw();
+  std::vector<std::uint32_t> out;
+  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  SDL_Surface* copy =
+      surface ? s.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+  if (!copy) return out;
+  width = copy->w;
+  height = copy->h;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const char*>(copy->pixels) + y * copy->pitch);
+    out.insert(out.end(), row, row + width);
+  }
+  s.SDL_FreeSurface(copy);
   for (std::uint32_t& p : out) p &= 0xFFFFFF;
   return out;
 }

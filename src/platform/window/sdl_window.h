@@ -60,7 +60,6 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void pump(double seconds);
   void handle(const SDL_Event& event);
   void redraw();
-  void drawFrame();
 
   const Font& font_;
   MonotonicTime& time_;
