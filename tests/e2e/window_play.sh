@@ -194,6 +194,8 @@ saved=$STATUS
 xdotool windowmove --sync "$WINDOW" 0 0
 xdotool windowsize --sync "$WINDOW" 1300 820
 sleep 0.3
+sharp=$("$TOOL" sharp "$WINDOW") || fail "the doubled picture is not sharp: $sharp"
+[ "${sharp%%:*}" = "1300x820 scale 2" ] || fail "the window did not grow: $sharp"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the doubled window reads differently:
 $(diff <(echo "$saved") <(echo "$STATUS"))"

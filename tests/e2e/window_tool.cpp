@@ -4,6 +4,8 @@
 //
 // Usage: window_tool text WINDOW-ID      the 25 rows (40 columns when they fit)
 //        window_tool colours WINDOW-ID   the colours outside the palette, if any
+//        window_tool sharp WINDOW-ID     fails when the picture is not scaled by
+//                                        whole multiples with black borders
 //        window_tool shot WINDOW-ID FILE.ppm
 //        window_tool close WINDOW-ID
 
@@ -125,6 +127,24 @@ int colours(const Image& image) {
   return 0;
 }
 
+// Pixels that break the whole-multiple scaling: inside the picture, unlike the
+// first pixel of their dot; outside it, not black.
+int blurred(const Image& image) {
+  const zarkoven::window::Viewport v = zarkoven::window::fitPicture(image.width, image.height);
+  long wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool inside = x >= v.x && x < v.x + v.width() && y >= v.y && y < v.y + v.height();
+      const std::uint32_t expected = inside ? image.at(v.x + (x - v.x) / v.scale * v.scale,
+                                                       v.y + (y - v.y) / v.scale * v.scale)
+                                            : 0;
+      wrong += image.at(x, y) != expected;
+    }
+  }
+  std::printf("%dx%d scale %d: %ld pixels off\n", image.width, image.height, v.scale, wrong);
+  return wrong == 0 ? 0 : 1;
+}
+
 int shot(const Image& image, const char* path) {
   std::FILE* out = std::fopen(path, "wb");
   if (!out) return 1;
@@ -155,7 +175,7 @@ int close(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: window_tool text|colours|shot|close WINDOW-ID [FILE.ppm]\n");
+    std::fprintf(stderr, "usage: window_tool text|colours|sharp|shot|close WINDOW-ID [FILE.ppm]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -177,6 +197,8 @@ int main(int argc, char** argv) {
       status = 1;
     } else if (command == "text" && font) {
       status = text(image, *font);
+    } else if (command == "sharp") {
+      status = blurred(image);
     } else if (command == "colours") {
       status = colours(image);
     } else if (command == "shot" && argc == 4) {
