@@ -1,6 +1,5 @@
-// Draws the game's icon from its own glyphs: a frame of the menus with the
-// cursor and a Z in 16x16 cells, as the opening's 40-column mode shows them, in
-// the VGA palette. Written as a PNG at build time.
+// Writes the game's icon, drawn from its own glyphs by the window's drawing
+// code, as a PNG at build time.
 //
 // Usage: make_icon OUTPUT.png
 
@@ -14,8 +13,6 @@
 #include "platform/window/picture.h"
 
 namespace {
-
-constexpr int kSide = 64;  // four cells of 16x16
 
 void put32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -46,28 +43,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_icon: %s\n", error.c_str());
     return 1;
   }
-  TextScreen screen(40);
-  const char* const rows[] = {"\xDA\xC4\xC4\xBF", "\xB3\x10Z\xB3", "\xB3\x03\x0F\xB3",
-                              "\xC0\xC4\xC4\xD9"};
-  for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      const auto code = static_cast<std::uint8_t>(rows[row][column]);
-      std::uint8_t fg = 15;
-      if (code == 0x10) fg = 14;
-      if (code == 'Z') fg = 11;
-      if (code == 0x03) fg = 12;
-      if (code == 0x0F) fg = 6;
-      screen.at(row + 1, column + 1) = Cell{code, fg, 1};
-    }
-  }
-  std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
-  drawPicture(screen, *font, pixels);
+  const std::vector<std::uint32_t> pixels = drawIcon(*font);
 
   std::vector<unsigned char> raw;
-  for (int y = 0; y < kSide; ++y) {
+  for (int y = 0; y < kIconSide; ++y) {
     raw.push_back(0);  // no filter
-    for (int x = 0; x < kSide; ++x) {
-      const std::uint32_t p = pixels[y * kPictureWidth + x];
+    for (int x = 0; x < kIconSide; ++x) {
+      const std::uint32_t p = pixels[y * kIconSide + x];
       raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16),
                              static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)});
     }
@@ -81,8 +63,8 @@ int main(int argc, char** argv) {
 
   std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<unsigned char> header;
-  put32(header, kSide);
-  put32(header, kSide);
+  put32(header, kIconSide);
+  put32(header, kIconSide);
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
   chunk(png, "IHDR", header);
   chunk(png, "IDAT", packed);

@@ -24,6 +24,32 @@ void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint
   }
 }
 
+std::vector<std::uint32_t> drawIcon(const Font& font) {
+  struct IconCell {
+    std::uint8_t code;
+    std::uint8_t fg;
+  };
+  constexpr int kCells = kIconSide / 16;
+  constexpr IconCell kRows[kCells][kCells] = {{{0xDA, 15}, {0xC4, 15}, {0xC4, 15}, {0xBF, 15}},
+                                              {{0xB3, 15}, {0x10, 14}, {'Z', 11}, {0xB3, 15}},
+                                              {{0xB3, 15}, {0x03, 12}, {0x0F, 6}, {0xB3, 15}},
+                                              {{0xC0, 15}, {0xC4, 15}, {0xC4, 15}, {0xD9, 15}}};
+  TextScreen screen(40);
+  for (int row = 0; row < kCells; ++row) {
+    for (int column = 0; column < kCells; ++column) {
+      screen.at(row + 1, column + 1) = Cell{kRows[row][column].code, kRows[row][column].fg, 1};
+    }
+  }
+  std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
+  drawPicture(screen, font, pixels);
+  std::vector<std::uint32_t> icon;
+  for (int y = 0; y < kIconSide; ++y) {
+    icon.insert(icon.end(), pixels.begin() + y * kPictureWidth,
+                pixels.begin() + y * kPictureWidth + kIconSide);
+  }
+  return icon;
+}
+
 Viewport fitPicture(int drawableWidth, int drawableHeight) {
   Viewport v;
   v.scale = std::max(1, std::min(drawableWidth / kPictureWidth, drawableHeight / kPictureHeight));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/text_screen.h"
 #include "platform/window/font.h"
@@ -22,6 +23,11 @@ inline constexpr std::array<std::uint32_t, 16> kPalette = {
 // Draws every cell of the screen into kPictureWidth x kPictureHeight pixels,
 // row by row. In 40 columns each dot of a glyph is two pixels wide.
 void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels);
+
+// The game's icon, kIconSide pixels square, row by row: the frame of its menus
+// around the cursor, a Z, a heart and a sun, in the opening's 16x16 cells.
+inline constexpr int kIconSide = 64;
+std::vector<std::uint32_t> drawIcon(const Font& font);
 
 // Where the picture goes in a drawable of the given size: the largest whole
 // multiple that fits (at least 1), centred, the rest black.

@@ -33,6 +33,7 @@ namespace zarkoven::window {
   X(SDL_FreeSurface)                    \
   X(SDL_FillRect)                       \
   X(SDL_UpperBlitScaled)                \
+  X(SDL_SetWindowIcon)                  \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
   X(SDL_StartTextInput)
@@ -123,6 +124,12 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   if (!s.picture) {
     error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
     return nullptr;
+  }
+  std::vector<std::uint32_t> icon = drawIcon(font);
+  if (SDL_Surface* surface = s.SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
+    s.SDL_SetWindowIcon(s.window, surface);
+    s.SDL_FreeSurface(surface);
   }
   s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
   s.SDL_StartTextInput();
