@@ -141,6 +141,12 @@ status=$?
 [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "/nonexistent/font.psf.gz" "$WORK/err" ||
   fail "a missing font should be told in one line: $(cat "$WORK/err")"
 
+# Asked for without a display: one line, status 1.
+(cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+status=$?
+[ $status -eq 1 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] ||
+  fail "-window without a display ended with $status: $(cat "$WORK/err")"
+
 # The whole path, seed 7 giving a won battle.
 start ZARKOVEN_AUDIO=none ZARKOVEN_SEED=7 "$BIN" -WINDOW -nosound
 wait_for "Pressione qualquer tecla para iniciar"

@@ -21,6 +21,7 @@ namespace zarkoven::window {
   X(SDL_SetHint)                        \
   X(SDL_GetError)                       \
   X(SDL_InitSubSystem)                  \
+  X(SDL_GetCurrentVideoDriver)          \
   X(SDL_QuitSubSystem)                  \
   X(SDL_CreateWindow)                   \
   X(SDL_DestroyWindow)                  \
@@ -77,13 +78,18 @@ bool sameScreen(const TextScreen& a, const TextScreen& b) {
 
 }  // namespace
 
-bool Window::wantedWithoutAsking() {
-  const auto named = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-  };
-  return !isatty(STDIN_FILENO) && (named("DISPLAY") || named("WAYLAND_DISPLAY"));
+namespace {
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
 }
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+}  // namespace
+
+bool Window::wantedWithoutAsking() { return !isatty(STDIN_FILENO) && displayNamed(); }
 
 std::string Window::fontPath() {
   const char* path = std::getenv("ZARKOVEN_FONT");
@@ -97,6 +103,10 @@ Window::Window(const Font& font, MonotonicTime& time)
       pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
 
 std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
+  if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
+    error = "a janela não pôde ser aberta: não há tela (DISPLAY ou WAYLAND_DISPLAY)";
+    return nullptr;
+  }
   std::unique_ptr<Window> w(new Window(font, time));
   Sdl& s = *w->sdl_;
   if (!sdl::load() || !s.bind()) {
@@ -113,6 +123,15 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     return nullptr;
   }
   s.videoOpen = true;
+  // Without a display SDL falls back to drivers that show nothing and take
+  // no keys: a game there would wait for ever. They serve only when asked for.
+  const std::string driver = s.SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
+      !(asked && driver == asked)) {
+    error = "a janela não pôde ser aberta: nenhuma tela respondeu";
+    return nullptr;
+  }
   s.window =
       s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
                          kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
