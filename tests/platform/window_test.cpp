@@ -155,9 +155,15 @@ TEST_F(OffscreenWindow, ClosingTheWindowCallsTheCloseHandler) {
   pushEvent_(&event);
   EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(closes, 1);
-  press(SDLK_c, KMOD_LCTRL);
+  event = SDL_Event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  pushEvent_(&event);
   EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(closes, 2);
+  press(SDLK_c, KMOD_LCTRL);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_EQ(closes, 3);
 }
 
 }  // namespace
