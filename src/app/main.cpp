@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
       windowAsked || (!commandLine.help && window::Window::wantedWithoutAsking());
   std::optional<window::Font> font;
   std::unique_ptr<window::Window> gameWindow;
+  std::string error;
   if (windowWanted) {
-    std::string error;
     font = window::loadFont(window::Window::fontPath(), error);
     if (font) gameWindow = window::Window::open(*font, clock, error);
     // Without a font there is no window; without a display the terminal may
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<Terminal> terminal;
   if (!gameWindow) {
     if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
+      // Started from a desktop, the player needs to know why no window came.
+      if (!error.empty()) std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
       std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
       return 1;
     }

@@ -27,6 +27,10 @@ for ((i = 0; i < 100; i++)); do
 done
 [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$WORK/display")"
+for ((i = 0; i < 100; i++)); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.05
+done
 
 # The end-to-end helpers of the terminal, on the window instead.
 screen() { [ -n "$WINDOW" ] && "$TOOL" text "$WINDOW"; }
@@ -72,7 +76,7 @@ start() {
   GAME_PID=$!
   local i
   for ((i = 0; i < 100; i++)); do
-    WINDOW=$(xdotool search --name '^ZARKOVEN$' 2>/dev/null | head -1)
+    WINDOW=$(xdotool search --onlyvisible --name '^ZARKOVEN$' 2>/dev/null | head -1)
     [ -n "$WINDOW" ] && break
     [ -s "$WORK/status" ] && fail "the game ended at once: $(cat "$WORK/err")"
     sleep 0.05
@@ -199,9 +203,11 @@ saved=$STATUS
 # A larger window: the same screen at twice the size, black around it.
 xdotool windowmove --sync "$WINDOW" 0 0
 xdotool windowsize --sync "$WINDOW" 1300 820
-sleep 0.3
-sharp=$("$TOOL" sharp "$WINDOW") || fail "the doubled picture is not sharp: $sharp"
-[ "${sharp%%:*}" = "1300x820 scale 2" ] || fail "the window did not grow: $sharp"
+for ((i = 0; i < 100; i++)); do
+  sharp=$("$TOOL" sharp "$WINDOW") && [ "${sharp%%:*}" = "1300x820 scale 2" ] && break
+  sleep 0.05
+done
+[ "$sharp" = "1300x820 scale 2: 0 pixels off" ] || fail "the doubled picture is not sharp: $sharp"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the doubled window reads differently:
 $(diff <(echo "$saved") <(echo "$STATUS"))"
