@@ -76,10 +76,6 @@ bool sameScreen(const TextScreen& a, const TextScreen& b) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
@@ -125,7 +121,8 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   s.videoOpen = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys: a game there would wait for ever. They serve only when asked for.
-  const std::string driver = s.SDL_GetCurrentVideoDriver();
+  const char* current = s.SDL_GetCurrentVideoDriver();
+  const std::string driver = current ? current : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
       !(asked && driver == asked)) {
