@@ -6,7 +6,10 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DZARKOVEN_WERROR=ON
 endif
 
-.PHONY: run test bench deps build lint sanitize fuzz clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+.PHONY: run test bench deps build lint sanitize fuzz clean install uninstall
 
 run: build
 	./$(BUILD)/zarkoven $(ARGS)
@@ -39,6 +42,19 @@ fuzz: deps
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZARKOVEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
+
+# The game, its manual page, the desktop entry and the icon under
+# $(DESTDIR)$(PREFIX); the list of what went where stays in the build
+# directory for uninstall.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
+
+# Removes exactly the files the last install put in place.
+uninstall:
+	@test -f $(BUILD)/installed.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < $(BUILD)/installed.txt
+	@rm -f $(BUILD)/installed.txt
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -1,7 +1,7 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [headless]
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -17,6 +17,10 @@
 #include <string>
 
 #include "bench.h"
+
+namespace zarkoven::bench {
+std::vector<Figure> windowFigures(const std::string& binary);
+}
 
 namespace {
 
@@ -85,7 +89,8 @@ void printTable(const std::vector<zarkoven::bench::Figure>& figures) {
 int main(int argc, char** argv) {
   using namespace zarkoven::bench;
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [headless]\n",
+    std::fprintf(stderr,
+                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [headless]\n",
                  argv[0]);
     return 2;
   }
@@ -110,6 +115,10 @@ int main(int argc, char** argv) {
   if (all || groups.count("sound")) {
     std::fprintf(stderr, "measuring the sweeps, the opening tunes and the turns (about 60 s)...\n");
     add(soundFigures(binary));
+  }
+  if (all || groups.count("window")) {
+    std::fprintf(stderr, "measuring the window under Xvfb (about 8 s)...\n");
+    add(windowFigures(binary));
   }
   if (all || groups.count("headless")) {
     std::fprintf(stderr, "running the headless battles...\n");

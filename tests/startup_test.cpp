@@ -79,10 +79,26 @@ TEST(Banner, HelpInAnyCaseShowsOnlyTheUsageAndEnds) {
               "   -nosound           Desativa os efeitos sonoros.\n"
               "\n"
               "   -crazy             Gera qualquer monstro de maneira aleatoria\n"
-              "                      independente do nivel do personagem.\n");
+              "                      independente do nivel do personagem.\n"
+              "   -window            Abre o simulador numa janela propria.\n");
     EXPECT_EQ(rig.keys.reads(), 0);
     EXPECT_FALSE(rig.game.options.noSound);
   }
+}
+
+TEST(CommandLine, WindowIsAskedForAnywhereInAnyCaseAndPrintsNothing) {
+  for (const auto& [arguments, window] :
+       std::vector<std::pair<std::vector<std::string>, bool>>{{{"-window"}, true},
+                                                              {{"-nosound", "-WINDOW"}, true},
+                                                              {{"x-Windowz"}, true},
+                                                              {{"-nosound"}, false},
+                                                              {{"-win"}, false}}) {
+    EXPECT_EQ(parseCommandLine(commandLineText(arguments)).window, window);
+  }
+  Rig rig;
+  rig.keys.type(keys::escape);
+  EXPECT_TRUE(rig.runProgram({"-window"}));
+  EXPECT_EQ(afterHead(rig), kPrompt);
 }
 
 TEST(Banner, AnyKeyButEscapeStartsTheGame) {

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "platform/system/system_clock.h"
 #include "platform/system/system_random.h"
 #include "platform/terminal/terminal.h"
+#include "platform/window/font.h"
+#include "platform/window/sdl_window.h"
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
@@ -23,38 +27,80 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
 
-  // The usage text is ordinary lines: it goes to a pipe, a file or any terminal.
-  if (!commandLine.help) {
-    if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
-      std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+  signals::installTerminationHandlers();
+  signals::installCrashHandlers();
+  SystemClock clock;
+  // The usage text is for the terminal it was asked from, never a window.
+  const bool windowAsked = commandLine.window && !commandLine.help;
+  const bool windowWanted =
+      windowAsked || (!commandLine.help && window::Window::wantedWithoutAsking());
+  std::optional<window::Font> font;
+  std::unique_ptr<window::Window> gameWindow;
+  std::string error;
+  if (windowWanted) {
+    font = window::loadFont(window::Window::fontPath(), error);
+    if (font) gameWindow = window::Window::open(*font, clock, error);
+    // Without a font there is no window; without a display the terminal may
+    // still serve when the window was not asked for.
+    if (!gameWindow && (!font || windowAsked)) {
+      std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
       return 1;
     }
   }
 
-  signals::installTerminationHandlers();
-  signals::installCrashHandlers();
-  SystemClock clock;
-  Terminal terminal;
-  clock.setFrontEndWait(&terminal);
+  std::unique_ptr<Terminal> terminal;
+  if (!gameWindow) {
+    // The usage text is ordinary lines: it goes to a pipe, a file or any
+    // terminal, so only the game itself needs a terminal it can drive.
+    if (!commandLine.help) {
+      if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
+        // Started from a desktop, the player needs to know why no window came.
+        if (!error.empty()) std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
+        std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+        return 1;
+      }
+    }
+    terminal = std::make_unique<Terminal>();
+  }
+  Display& display = gameWindow ? static_cast<Display&>(*gameWindow) : *terminal;
+  Keyboard& keyboard = gameWindow ? static_cast<Keyboard&>(*gameWindow) : *terminal;
+  if (gameWindow) {
+    clock.setFrontEndWait(gameWindow.get());
+  } else {
+    clock.setFrontEndWait(terminal.get());
+  }
+
   // Under -nosound the audio device is never opened at all; otherwise it is
   // opened by the first tone.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
   PosixFiles files;
-  Platform platform{terminal, terminal, clock, *speaker, random, files};
+  Platform platform{display, keyboard, clock, *speaker, random, files};
   Game game(platform);
 
-  signals::setCleanup([&] {
+  std::string soundProblem;
+  const auto finish = [&](const TextScreen& last) {
+    if (speaker) soundProblem = recordingProblem(*speaker);
     speaker.reset();
-    terminal.finish(TextScreen{});
-  });
+    if (terminal) terminal->finish(last);
+    clock.setFrontEndWait(nullptr);
+    gameWindow.reset();
+    if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
+    soundProblem.clear();
+  };
+  signals::setCleanup([&] { finish(TextScreen{}); });
+  if (gameWindow) {
+    // Closing the window is the quit command.
+    gameWindow->setCloseHandler([&] {
+      signals::setCleanup(nullptr);
+      finish(game.console.screen());
+      std::exit(0);
+    });
+  }
 
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);
-  const std::string soundProblem = recordingProblem(*speaker);
-  speaker.reset();
-  terminal.finish(game.console.screen());
-  if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
+  finish(game.console.screen());
   return status;
 }

@@ -33,13 +33,7 @@ void Console::newLine() {
     return;
   }
   // Past the last row the screen scrolls, as the text console does.
-  for (int r = 1; r < TextScreen::kRows; ++r) {
-    for (int c = 1; c <= screen_.columns(); ++c) screen_.at(r, c) = screen_.at(r + 1, c);
-  }
-  for (int c = 1; c <= screen_.columns(); ++c) {
-    screen_.at(TextScreen::kRows, c) =
-        Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
-  }
+  screen_.scrollUp(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
 }
 
 void Console::put(char32_t ch) {

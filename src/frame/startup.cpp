@@ -21,6 +21,7 @@ CommandLine parseCommandLine(std::string_view cmd) {
   CommandLine line;
   line.help = has("-help");
   if (line.help) return line;
+  line.window = has("-window");
   line.options.noIntro = has("-nointro");
   line.options.noSound = has("-nosound");
   line.options.crazyMode = has("-crazy");
@@ -49,7 +50,8 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
           "   -nointro           Pula a introduçao do simulador.", "",
           "   -nosound           Desativa os efeitos sonoros.", "",
           "   -crazy             Gera qualquer monstro de maneira aleatoria",
-          "                      independente do nivel do personagem."}) {
+          "                      independente do nivel do personagem.",
+          "   -window            Abre o simulador numa janela propria."}) {
       out.printLine(text);
     }
     return false;

@@ -31,6 +31,8 @@ std::string commandLineText(const std::vector<std::string>& arguments);
 // in the lower-case command line; -help outranks the rest.
 struct CommandLine {
   bool help = false;
+  // The game in a window of its own instead of the terminal.
+  bool window = false;
   StartupOptions options;
 };
 CommandLine parseCommandLine(std::string_view commandLine);

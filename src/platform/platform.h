@@ -80,6 +80,9 @@ inline const std::string right = extended(scan::right);
 inline const std::string enter("\r");
 inline const std::string escape("\x1b");
 inline const std::string space(" ");
+// An extended key no game key matches: a key that has no character of the
+// code page and no PC scan code still answers every "any key" wait.
+inline const std::string unknown = extended(0);
 }  // namespace keys
 
 class Keyboard {

@@ -16,6 +16,13 @@ void TextScreen::setColumns(int columns) {
 
 void TextScreen::fill(Cell cell) { cells_.fill(cell); }
 
+void TextScreen::scrollUp(Cell blank) {
+  for (int row = 1; row < kRows; ++row) {
+    for (int column = 1; column <= columns_; ++column) at(row, column) = at(row + 1, column);
+  }
+  for (int column = 1; column <= columns_; ++column) at(kRows, column) = blank;
+}
+
 bool TextScreen::contains(int row, int column) const {
   return row >= 1 && row <= kRows && column >= 1 && column <= columns_;
 }

@@ -28,6 +28,9 @@ class TextScreen {
   // Switches between the 80- and 40-column modes; the grid is cleared.
   void setColumns(int columns);
   void fill(Cell cell);
+  // Moves every row up by one, as a text console scrolls, and fills the last
+  // row with `blank`.
+  void scrollUp(Cell blank);
 
   Cell& at(int row, int column);
   const Cell& at(int row, int column) const;

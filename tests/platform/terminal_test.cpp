@@ -16,11 +16,11 @@ namespace zarkoven {
 namespace {
 
 using keys::extended;
+using keys::unknown;
 using terminal_text::asciiGlyph;
 using terminal_text::asciiText;
 using terminal_text::Decoded;
 using terminal_text::decodeKey;
-using terminal_text::unknownKey;
 
 const std::string kReport = "(report)";
 const std::string kDown = "\x1b[B";
@@ -86,12 +86,12 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\x1bOk", "+"},
       {"\x1bOo", "/"},
       // Keys the game has no name for are still keys.
-      {"\x1b[X", unknownKey},
-      {"\x1b[16~", unknownKey},
-      {"\x1b[4294967297~", unknownKey},  // too long for any key, and for an int
-      {"\x1b[[Z", unknownKey},
-      {"\x1bx", unknownKey},         // Alt-x
-      {"\x1b\xc3\xa3", unknownKey},  // Alt-ã
+      {"\x1b[X", keys::unknown},
+      {"\x1b[16~", keys::unknown},
+      {"\x1b[4294967297~", keys::unknown},  // too long for any key, and for an int
+      {"\x1b[[Z", keys::unknown},
+      {"\x1bx", keys::unknown},         // Alt-x
+      {"\x1b\xc3\xa3", keys::unknown},  // Alt-ã
       // Characters.
       {"a", "a"},
       {"\r", keys::enter},
@@ -99,14 +99,14 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {" ", keys::space},
       {"\x7f", "\b"},
       {std::string_view("\0", 1), extended(scan::ctrlAt)},
-      {"\x13", "\x13"},                  // Ctrl-S
-      {"\x11", "\x11"},                  // Ctrl-Q
-      {"\xc3\xa7", "\x87"},              // ç
-      {"\xe2\x96\xba", "\x10"},          // ►
-      {"\xc3\xa3", unknownKey},          // ã: no code page character, still a key
-      {"\xc3\xb5", unknownKey},          // õ
-      {"\xe2\x82\xac", unknownKey},      // €
-      {"\xf0\x9f\x98\x80", unknownKey},  // an emoji
+      {"\x13", "\x13"},                     // Ctrl-S
+      {"\x11", "\x11"},                     // Ctrl-Q
+      {"\xc3\xa7", "\x87"},                 // ç
+      {"\xe2\x96\xba", "\x10"},             // ►
+      {"\xc3\xa3", keys::unknown},          // ã: no code page character, still a key
+      {"\xc3\xb5", keys::unknown},          // õ
+      {"\xe2\x82\xac", keys::unknown},      // €
+      {"\xf0\x9f\x98\x80", keys::unknown},  // an emoji
       // Reports of the terminal.
       {"\x1b[M !!", kReport},  // the old mouse report
       {"\x1b[M\x23\x7f\x7f", kReport},
@@ -148,7 +148,7 @@ TEST(TerminalDecodeKey, OutsideUtf8EachHighByteIsAKeyOfItsOwn) {
   for (const std::string_view input : {"\xe3", "\xc3\xa3"}) {
     const Decoded d = decodeKey(input, true, false);
     EXPECT_EQ(d.kind, Decoded::Kind::Key);
-    EXPECT_EQ(d.key, unknownKey);
+    EXPECT_EQ(d.key, keys::unknown);
     EXPECT_EQ(d.length, 1u);
   }
 }
@@ -156,7 +156,7 @@ TEST(TerminalDecodeKey, OutsideUtf8EachHighByteIsAKeyOfItsOwn) {
 TEST(TerminalDecodeKey, UnknownKeyMatchesNoGameKey) {
   for (const std::string& key :
        {keys::up, keys::down, keys::left, keys::right, keys::enter, keys::escape, keys::space}) {
-    EXPECT_NE(unknownKey, key);
+    EXPECT_NE(keys::unknown, key);
   }
 }
 
@@ -182,7 +182,7 @@ TEST(TerminalKeyBuffer, TypedAheadDecodesAsTypedSlowly) {
       {{"\x1b", "\x1b"}, {esc, esc}},
       {{"\x1b[B", "\x1b", "\x1b[B"}, {keys::down, esc, keys::down}},
       {{"\x1b", "\x1bOB"}, {esc, keys::down}},
-      {{"\xc3\xa3", "\r"}, {unknownKey, keys::enter}},
+      {{"\xc3\xa3", "\r"}, {keys::unknown, keys::enter}},
       {{"\x1b[M !!", "\x1b[B"}, {keys::down}},
       {{"\x1b[I", "\x1b[O", "x"}, {"x"}},
       {{"\x1b]11;rgb:0000/0000/0000\x07", "\x1b"}, {esc}},

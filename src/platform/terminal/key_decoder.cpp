@@ -26,7 +26,7 @@ std::string functionKey(int n) {
   if (n >= 1 && n <= 10) return extended(scan::f1 + n - 1);
   if (n == 11) return extended(scan::f11);
   if (n == 12) return extended(scan::f12);
-  return unknownKey;
+  return keys::unknown;
 }
 
 // The final byte of a CSI or SS3 sequence, whatever modifiers came before it:
@@ -38,7 +38,7 @@ std::string keyOfFinal(int final) {
   static_assert(std::size(kScans) == kFinals.size());
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1);
   const std::size_t at = kFinals.find(static_cast<char>(final));
-  return at == std::string_view::npos ? unknownKey : extended(kScans[at]);
+  return at == std::string_view::npos ? keys::unknown : extended(kScans[at]);
 }
 
 // "ESC [ n ~" keys, numbered as the VT220 numbered them.
@@ -50,7 +50,7 @@ std::string keyOfNumber(int n) {
   if (n >= 11 && n <= 15) return functionKey(n - 10);
   if (n >= 17 && n <= 21) return functionKey(n - 11);
   if (n == 23 || n == 24) return functionKey(n - 12);
-  return unknownKey;
+  return keys::unknown;
 }
 
 // The first parameter of a sequence; a run of digits too long for any key
@@ -148,9 +148,10 @@ Decoded decodeCsi(std::string_view in, bool moreMayCome) {
   std::size_t at = 2;
   if (at < in.size() && in[at] == '[') {
     // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-    if (at + 1 >= in.size()) return moreMayCome ? kIncomplete : keyOf(at + 1, unknownKey);
+    if (at + 1 >= in.size()) return moreMayCome ? kIncomplete : keyOf(at + 1, keys::unknown);
     const char final = in[at + 1];
-    return keyOf(at + 2, final >= 'A' && final <= 'E' ? functionKey(final - 'A' + 1) : unknownKey);
+    return keyOf(at + 2,
+                 final >= 'A' && final <= 'E' ? functionKey(final - 'A' + 1) : keys::unknown);
   }
   const std::size_t parametersFrom = at;
   while (at < in.size() && in[at] >= 0x30 && in[at] <= 0x3F) ++at;
@@ -160,11 +161,11 @@ Decoded decodeCsi(std::string_view in, bool moreMayCome) {
   const bool intermediates = at > intermediatesFrom;
   if (at >= in.size()) {
     if (moreMayCome && at < kLongestSequence) return kIncomplete;
-    return keyOf(at, unknownKey);  // Alt-[, or a sequence cut short
+    return keyOf(at, keys::unknown);  // Alt-[, or a sequence cut short
   }
   const char final = in[at];
   // A sequence broken by another byte ends before it; that byte starts afresh.
-  if (final < 0x40 || final > 0x7E) return keyOf(at, unknownKey);
+  if (final < 0x40 || final > 0x7E) return keyOf(at, keys::unknown);
   const std::size_t length = at + 1;
   if (final == 'M' && parameters.empty() && !intermediates) {
     // The old mouse report: three bytes of button and position follow.
@@ -179,9 +180,9 @@ Decoded decodeCsi(std::string_view in, bool moreMayCome) {
 Decoded decodeSs3(std::string_view in, bool moreMayCome) {
   std::size_t at = 2;
   while (at < in.size() && in[at] >= '0' && in[at] <= '9') ++at;
-  if (at >= in.size()) return moreMayCome ? kIncomplete : keyOf(2, unknownKey);  // Alt-O
+  if (at >= in.size()) return moreMayCome ? kIncomplete : keyOf(2, keys::unknown);  // Alt-O
   const char final = in[at];
-  if (final < 0x40 || final > 0x7E) return keyOf(2, unknownKey);
+  if (final < 0x40 || final > 0x7E) return keyOf(2, keys::unknown);
   const std::size_t length = at + 1;
   if (final == 'M') return keyOf(length, keys::enter);
   // The keypad in application mode sends its keys as SS3 sequences too.
@@ -199,10 +200,10 @@ Decoded decodeString(std::string_view in, bool moreMayCome) {
     if (in[at] != '\x1b') continue;
     if (at + 1 >= in.size()) break;
     if (in[at + 1] == '\\') return reportOf(at + 2);
-    return keyOf(2, unknownKey);
+    return keyOf(2, keys::unknown);
   }
   if (moreMayCome && in.size() < kLongestString) return kIncomplete;
-  return keyOf(2, unknownKey);
+  return keyOf(2, keys::unknown);
 }
 
 Decoded decodeEscape(std::string_view in, bool moreMayCome, bool utf8) {
@@ -222,12 +223,12 @@ Decoded decodeEscape(std::string_view in, bool moreMayCome, bool utf8) {
     default:
       break;
   }
-  if (b > ' ' && b < 0x7F) return keyOf(2, unknownKey);  // Alt with a key
+  if (b > ' ' && b < 0x7F) return keyOf(2, keys::unknown);  // Alt with a key
   if (b >= 0x80) {
-    if (!utf8) return keyOf(2, unknownKey);
+    if (!utf8) return keyOf(2, keys::unknown);
     const Utf8 next = decodeUtf8(in, 1, moreMayCome);
     if (next.kind == Kind::Incomplete) return kIncomplete;
-    if (next.valid) return keyOf(1 + next.length, unknownKey);
+    if (next.valid) return keyOf(1 + next.length, keys::unknown);
   }
   // Before another ESC, Enter, Space or any control the Escape is a key of its own.
   return keyOf(1, keys::escape);
@@ -240,11 +241,11 @@ Decoded decodeKey(std::string_view input, bool moreMayCome, bool utf8) {
   const auto first = static_cast<unsigned char>(input[0]);
   if (first == 0x1b) return decodeEscape(input, moreMayCome, utf8);
   if (first < 0x80) return keyOf(1, keyOfAscii(first));
-  if (!utf8) return keyOf(1, unknownKey);
+  if (!utf8) return keyOf(1, keys::unknown);
   const Utf8 ch = decodeUtf8(input, 0, moreMayCome);
   if (ch.kind == Kind::Incomplete) return kIncomplete;
   const int code = ch.valid ? unicodeToCp437(ch.ch) : -1;
-  return keyOf(ch.length, code > 0 ? std::string(1, static_cast<char>(code)) : unknownKey);
+  return keyOf(ch.length, code > 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
 }
 
 }  // namespace zarkoven::terminal_text

@@ -4,11 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace zarkoven::terminal_text {
+#include "platform/platform.h"
 
-// An extended key no game key matches: a key that has no character of the code
-// page and no PC scan code here still answers every "any key" wait.
-inline const std::string unknownKey("\0\0", 2);
+namespace zarkoven::terminal_text {
 
 // What the bytes at the front of the input hold.
 struct Decoded {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+namespace zarkoven::window {
+
+// The window before the game's screen: lines printed as a PC text console
+// prints them, grey on black from the top row down, wrapped at 80 columns,
+// the screen scrolling up a row when the cursor passes the last one.
+class BannerConsole {
+ public:
+  void printLine(std::string_view utf8);
+  const TextScreen& screen() const { return screen_; }
+
+ private:
+  void newLine();
+
+  TextScreen screen_;
+  int row_ = 1;
+  int column_ = 1;
+};
+
+}  // namespace zarkoven::window

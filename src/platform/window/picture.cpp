@@ -1,0 +1,61 @@
+#include "platform/window/picture.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace zarkoven::window {
+
+void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels) {
+  assert(pixels.size() == static_cast<std::size_t>(kPictureWidth * kPictureHeight));
+  const int dotWidth = kPictureWidth / (screen.columns() * kGlyphWidth);
+  const int cellWidth = kGlyphWidth * dotWidth;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const Cell cell = screen.at(row, column);
+      const std::uint32_t fg = kPalette[cell.fg & 15];
+      const std::uint32_t bg = kPalette[cell.bg & 15];
+      const int left = (column - 1) * cellWidth;
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        std::uint32_t* line = &pixels[((row - 1) * kGlyphHeight + y) * kPictureWidth + left];
+        for (int x = 0; x < cellWidth; ++x)
+          line[x] = font.lit(cell.code, x / dotWidth, y) ? fg : bg;
+      }
+    }
+  }
+}
+
+std::vector<std::uint32_t> drawIcon(const Font& font) {
+  struct IconCell {
+    std::uint8_t code;
+    std::uint8_t fg;
+  };
+  constexpr int kCells = kIconSide / 16;
+  constexpr IconCell kRows[kCells][kCells] = {{{0xDA, 15}, {0xC4, 15}, {0xC4, 15}, {0xBF, 15}},
+                                              {{0xB3, 15}, {0x10, 14}, {'Z', 11}, {0xB3, 15}},
+                                              {{0xB3, 15}, {0x03, 12}, {0x0F, 6}, {0xB3, 15}},
+                                              {{0xC0, 15}, {0xC4, 15}, {0xC4, 15}, {0xD9, 15}}};
+  TextScreen screen(40);
+  for (int row = 0; row < kCells; ++row) {
+    for (int column = 0; column < kCells; ++column) {
+      screen.at(row + 1, column + 1) = Cell{kRows[row][column].code, kRows[row][column].fg, 1};
+    }
+  }
+  std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
+  drawPicture(screen, font, pixels);
+  std::vector<std::uint32_t> icon;
+  for (int y = 0; y < kIconSide; ++y) {
+    icon.insert(icon.end(), pixels.begin() + y * kPictureWidth,
+                pixels.begin() + y * kPictureWidth + kIconSide);
+  }
+  return icon;
+}
+
+Viewport fitPicture(int drawableWidth, int drawableHeight) {
+  Viewport v;
+  v.scale = std::max(1, std::min(drawableWidth / kPictureWidth, drawableHeight / kPictureHeight));
+  v.x = (drawableWidth - v.width()) / 2;
+  v.y = (drawableHeight - v.height()) / 2;
+  return v;
+}
+
+}  // namespace zarkoven::window

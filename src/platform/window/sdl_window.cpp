@@ -1,0 +1,305 @@
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/sdl/sdl_library.h"
+#include "platform/system/signals.h"
+#include "platform/window/picture.h"
+#include "platform/window/window_keys.h"
+
+namespace zarkoven::window {
+
+// Every SDL function the window calls, bound by name when it opens.
+#define ZARKOVEN_SDL_VIDEO_FUNCTIONS(X) \
+  X(SDL_SetHint)                        \
+  X(SDL_GetError)                       \
+  X(SDL_InitSubSystem)                  \
+  X(SDL_GetCurrentVideoDriver)          \
+  X(SDL_QuitSubSystem)                  \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_SetWindowMinimumSize)           \
+  X(SDL_SetWindowFullscreen)            \
+  X(SDL_GetWindowSurface)               \
+  X(SDL_UpdateWindowSurface)            \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_ConvertSurfaceFormat)           \
+  X(SDL_FreeSurface)                    \
+  X(SDL_FillRect)                       \
+  X(SDL_UpperBlitScaled)                \
+  X(SDL_SetWindowIcon)                  \
+  X(SDL_WaitEventTimeout)               \
+  X(SDL_PollEvent)                      \
+  X(SDL_StartTextInput)
+
+struct Window::Sdl {
+#define ZARKOVEN_DECLARE(name) decltype(&::name) name = nullptr;
+  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_DECLARE)
+#undef ZARKOVEN_DECLARE
+  bool videoOpen = false;
+  SDL_Window* window = nullptr;
+  // The picture as SDL sees it, over the window's own pixel buffer.
+  SDL_Surface* picture = nullptr;
+
+  bool bind() {
+    bool all = true;
+#define ZARKOVEN_BIND(name) all = sdl::bind(name, #name) && all;
+    ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_BIND)
+#undef ZARKOVEN_BIND
+    return all;
+  }
+};
+
+namespace {
+
+// The longest a wait blocks before it looks for a termination signal: SDL
+// resumes its wait when a signal interrupts it.
+constexpr double kSignalCheckSeconds = 0.5;
+// Below this the rest of a timed wait is slept without SDL, whose waits count
+// whole milliseconds.
+constexpr double kFinalSleepSeconds = 0.002;
+
+bool sameScreen(const TextScreen& a, const TextScreen& b) {
+  if (a.columns() != b.columns()) return false;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= a.columns(); ++column) {
+      if (!(a.at(row, column) == b.at(row, column))) return false;
+    }
+  }
+  return true;
+}
+
+bool named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
+bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
+
+}  // namespace
+
+bool Window::wantedWithoutAsking() { return !isatty(STDIN_FILENO) && displayNamed(); }
+
+std::string Window::fontPath() {
+  const char* path = std::getenv("ZARKOVEN_FONT");
+  return path && *path ? path : kDefaultFontPath;
+}
+
+Window::Window(const Font& font, MonotonicTime& time)
+    : font_(font),
+      time_(time),
+      sdl_(std::make_unique<Sdl>()),
+      pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
+
+std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
+  if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
+    error = "a janela não pôde ser aberta: não há tela (DISPLAY ou WAYLAND_DISPLAY)";
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window(font, time));
+  Sdl& s = *w->sdl_;
+  if (!sdl::load() || !s.bind()) {
+    error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
+    return nullptr;
+  }
+  // The game's own handlers end it properly on SIGINT and SIGTERM.
+  s.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own surface, drawn by the CPU: a 640x400 picture needs no
+  // graphics card, and the game is spared a GL driver's hundred megabytes.
+  s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (s.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    return nullptr;
+  }
+  s.videoOpen = true;
+  // Without a display SDL falls back to drivers that show nothing and take
+  // no keys: a game there would wait for ever. They serve only when asked for.
+  const char* current = s.SDL_GetCurrentVideoDriver();
+  const std::string driver = current ? current : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
+      !(asked && driver == asked)) {
+    error = "a janela não pôde ser aberta: nenhuma tela respondeu";
+    return nullptr;
+  }
+  s.window =
+      s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
+                         kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (s.window) {
+    s.picture =
+        s.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
+                                             kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
+  }
+  if (!s.picture) {
+    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    return nullptr;
+  }
+  std::vector<std::uint32_t> icon = drawIcon(font);
+  if (SDL_Surface* surface = s.SDL_CreateRGBSurfaceWithFormatFrom(
+          icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
+    s.SDL_SetWindowIcon(s.window, surface);
+    s.SDL_FreeSurface(surface);
+  }
+  s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
+  s.SDL_StartTextInput();
+  w->shown_ = w->banner_.screen();
+  w->pump(0);
+  return w;
+}
+
+Window::~Window() {
+  Sdl& s = *sdl_;
+  if (s.picture) s.SDL_FreeSurface(s.picture);
+  if (s.window) s.SDL_DestroyWindow(s.window);
+  // Only the video: the speaker may still hold SDL's audio.
+  if (s.videoOpen) s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::printLine(std::string_view utf8) {
+  banner_.printLine(utf8);
+  if (gameStarted_) return;
+  shown_ = banner_.screen();
+  needsRedraw_ = true;
+  pump(0);
+}
+
+void Window::present(const TextScreen& screen) {
+  gameStarted_ = true;
+  if (!sameScreen(screen, shown_)) {
+    shown_ = screen;
+    needsRedraw_ = true;
+  }
+  pump(0);
+}
+
+std::string Window::readKey() {
+  while (queue_.empty()) pump(-1);
+  std::string key = std::move(queue_.front());
+  queue_.pop_front();
+  return key;
+}
+
+bool Window::waitForKey(double seconds) {
+  const double deadline = time_.monotonicSeconds() + std::max(seconds, 0.0);
+  pump(0);
+  while (queue_.empty()) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining <= 0) break;
+    pump(remaining);
+  }
+  return !queue_.empty();
+}
+
+void Window::flush() {
+  pump(0);
+  queue_.clear();
+}
+
+void Window::waitUntil(double deadline) {
+  for (;;) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining <= 0) return;
+    if (remaining < kFinalSleepSeconds) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+      return;
+    }
+    pump(remaining - kFinalSleepSeconds);
+  }
+}
+
+void Window::pump(double seconds) {
+  Sdl& s = *sdl_;
+  const double slice = seconds < 0 ? kSignalCheckSeconds : std::min(seconds, kSignalCheckSeconds);
+  SDL_Event event;
+  if (s.SDL_WaitEventTimeout(&event, static_cast<int>(std::floor(slice * 1000)))) {
+    handle(event);
+    while (s.SDL_PollEvent(&event)) handle(event);
+  }
+  if (signals::pending()) signals::honourPending();
+  if (needsRedraw_) redraw();
+}
+
+void Window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      if (onClose_) onClose_();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        if (onClose_) onClose_();
+      } else {
+        // Exposed, resized, restored, a new display density: draw afresh.
+        needsRedraw_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      needsRedraw_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const Uint16 modifiers = event.key.keysym.mod;
+      if (togglesFullScreen(key, modifiers)) {
+        if (event.key.repeat) break;
+        fullScreen_ = !fullScreen_;
+        sdl_->SDL_SetWindowFullscreen(sdl_->window,
+                                      fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        needsRedraw_ = true;
+      } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
+        // Ctrl-C ends the game in the window as it does in the terminal.
+        if (onClose_) onClose_();
+      } else if (std::optional<std::string> pressed = keyOfPress(key, modifiers)) {
+        queue_.push_back(std::move(*pressed));
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (std::string& key : keysOfText(event.text.text)) queue_.push_back(std::move(key));
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::redraw() {
+  Sdl& s = *sdl_;
+  needsRedraw_ = false;
+  drawPicture(shown_, font_, pixels_);
+  // Asked for anew each time: resizing or full screen replaces the surface.
+  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  if (!surface) return;
+  const Viewport v = fitPicture(surface->w, surface->h);
+  SDL_Rect target{v.x, v.y, v.width(), v.height()};
+  s.SDL_FillRect(surface, nullptr, 0);
+  s.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  s.SDL_UpdateWindowSurface(s.window);
+}
+
+std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
+  Sdl& s = *sdl_;
+  redraw();
+  std::vector<std::uint32_t> out;
+  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  SDL_Surface* copy =
+      surface ? s.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+  if (!copy) return out;
+  width = copy->w;
+  height = copy->h;
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const char*>(copy->pixels) + y * copy->pitch);
+    out.insert(out.end(), row, row + width);
+  }
+  s.SDL_FreeSurface(copy);
+  for (std::uint32_t& p : out) p &= 0xFFFFFF;
+  return out;
+}
+
+}  // namespace zarkoven::window

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/system/system_clock.h"
+#include "platform/window/banner_console.h"
+#include "platform/window/font.h"
+
+union SDL_Event;
+
+namespace zarkoven::window {
+
+// The game in a window of its own: the banner and then the game's grid drawn
+// with the console font in the VGA palette, scaled by whole multiples, and the
+// keyboard read from the window's events. SDL's video is opened at run time
+// and only its video part is closed again, so the sound may go on using SDL.
+class Window : public Display, public Keyboard, public FrontEndWait {
+ public:
+  // True when the game was started without a terminal (from a desktop
+  // launcher) on a machine with a display: the window is then the front end.
+  static bool wantedWithoutAsking();
+  // The font file: ZARKOVEN_FONT when set, else the console font.
+  static std::string fontPath();
+
+  // Opens the window; nullptr and `error` set when SDL or a display is missing.
+  static std::unique_ptr<Window> open(const Font& font, MonotonicTime& time, std::string& error);
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void printLine(std::string_view utf8) override;
+  void present(const TextScreen& screen) override;
+
+  std::string readKey() override;
+  bool waitForKey(double seconds) override;
+  void flush() override;
+
+  // Keeps the window answering while the game waits on the clock.
+  void waitUntil(double deadline) override;
+
+  // What closing the window does (its close button, Alt+F4, the window
+  // manager's request); it is expected not to return.
+  void setCloseHandler(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
+  // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
+  std::vector<std::uint32_t> readPixels(int& width, int& height);
+
+  struct Sdl;
+
+ private:
+  Window(const Font& font, MonotonicTime& time);
+  // Waits up to `seconds` for events (forever when negative), handles every
+  // event that has arrived, and redraws when the picture needs it.
+  void pump(double seconds);
+  void handle(const SDL_Event& event);
+  void redraw();
+
+  const Font& font_;
+  MonotonicTime& time_;
+  std::unique_ptr<Sdl> sdl_;
+  std::function<void()> onClose_;
+  BannerConsole banner_;
+  bool gameStarted_ = false;
+  TextScreen shown_;
+  std::vector<std::uint32_t> pixels_;
+  bool needsRedraw_ = true;
+  bool fullScreen_ = false;
+  std::deque<std::string> queue_;
+};
+
+}  // namespace zarkoven::window

@@ -1,0 +1,210 @@
+// A small X client for the window's end-to-end tests: what a player sees in
+// the game's window, read back as text through the console font, the colours
+// it holds, a screenshot, and the close request a window manager sends.
+//
+// Usage: window_tool text WINDOW-ID      the 25 rows (40 columns when they fit)
+//        window_tool colours WINDOW-ID   the colours outside the palette, if any
+//        window_tool sharp WINDOW-ID     fails when the picture is not scaled by
+//                                        whole multiples with black borders
+//        window_tool shot WINDOW-ID FILE.ppm
+//        window_tool close WINDOW-ID
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/window/font.h"
+#include "platform/window/picture.h"
+
+namespace {
+
+using zarkoven::window::Font;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const { return pixels[y * width + x]; }
+};
+
+Image grab(Display* display, Window window) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  Image image;
+  XImage* x =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!x) return image;
+  image.width = attributes.width;
+  image.height = attributes.height;
+  for (int y = 0; y < image.height; ++y) {
+    for (int col = 0; col < image.width; ++col) {
+      const unsigned long p = XGetPixel(x, col, y);
+      image.pixels.push_back(static_cast<std::uint32_t>(
+          ((p & x->red_mask) >> 16) << 16 | ((p & x->green_mask) >> 8) << 8 | (p & x->blue_mask)));
+    }
+  }
+  XDestroyImage(x);
+  return image;
+}
+
+// The code of the glyph a cell shows (the one of the two colours that draws
+// it being the foreground), or -1 when no glyph matches.
+int decodeCell(const Image& image, const Font& font, int left, int top, int dot, int scale) {
+  const std::uint32_t first = image.at(left, top);
+  std::uint32_t other = first;
+  for (int y = 0; y < 16 && other == first; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const std::uint32_t p = image.at(left + x * dot * scale, top + y * scale);
+      if (p != first) other = p;
+    }
+  }
+  // One colour: a blank on black, else (as the logo draws) a full block.
+  if (other == first) return first == 0 ? ' ' : 0xDB;
+  for (std::uint32_t fg : {first, other}) {
+    for (int pass = 0; pass < 2; ++pass) {
+      // Printable codes first, so that a blank or a block reads as itself.
+      for (int code = pass == 0 ? 32 : 1; code < (pass == 0 ? 256 : 32); ++code) {
+        bool same = true;
+        for (int y = 0; y < 16 && same; ++y) {
+          for (int x = 0; x < 8 && same; ++x) {
+            const bool lit = image.at(left + x * dot * scale, top + y * scale) == fg;
+            same = lit == font.lit(static_cast<std::uint8_t>(code), x, y);
+          }
+        }
+        if (same) return code;
+      }
+    }
+  }
+  return -1;
+}
+
+int text(const Image& image, const Font& font) {
+  using namespace zarkoven::window;
+  const Viewport v = fitPicture(image.width, image.height);
+  // The opening's 40 columns show in pairs of equal dots; try them first only
+  // when every cell reads in them.
+  for (int columns : {40, 80}) {
+    const int dot = 80 / columns;
+    std::vector<std::string> rows;
+    bool all = true;
+    for (int row = 0; row < 25 && all; ++row) {
+      std::string line;
+      for (int column = 0; column < columns; ++column) {
+        const int left = v.x + column * 8 * dot * v.scale;
+        const int top = v.y + row * 16 * v.scale;
+        const int code = decodeCell(image, font, left, top, dot, v.scale);
+        if (code < 0) {
+          all = columns == 80;
+          line += '?';
+        } else {
+          zarkoven::appendUtf8(line, zarkoven::cp437ToUnicode(static_cast<std::uint8_t>(code)));
+        }
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      rows.push_back(line);
+    }
+    if (!all) continue;
+    for (const std::string& line : rows) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int colours(const Image& image) {
+  std::set<std::uint32_t> strange;
+  for (std::uint32_t p : image.pixels) {
+    const auto& palette = zarkoven::window::kPalette;
+    if (std::find(palette.begin(), palette.end(), p) == palette.end()) strange.insert(p);
+  }
+  for (std::uint32_t p : strange) std::printf("%06X\n", p);
+  return 0;
+}
+
+// Pixels that break the whole-multiple scaling: inside the picture, unlike the
+// first pixel of their dot; outside it, not black.
+int blurred(const Image& image) {
+  const zarkoven::window::Viewport v = zarkoven::window::fitPicture(image.width, image.height);
+  long wrong = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool inside = x >= v.x && x < v.x + v.width() && y >= v.y && y < v.y + v.height();
+      const std::uint32_t expected = inside ? image.at(v.x + (x - v.x) / v.scale * v.scale,
+                                                       v.y + (y - v.y) / v.scale * v.scale)
+                                            : 0;
+      wrong += image.at(x, y) != expected;
+    }
+  }
+  std::printf("%dx%d scale %d: %ld pixels off\n", image.width, image.height, v.scale, wrong);
+  return wrong == 0 ? 0 : 1;
+}
+
+int shot(const Image& image, const char* path) {
+  std::FILE* out = std::fopen(path, "wb");
+  if (!out) return 1;
+  std::fprintf(out, "P6\n%d %d\n255\n", image.width, image.height);
+  for (std::uint32_t p : image.pixels) {
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                  static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    std::fwrite(rgb, 1, 3, out);
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_tool text|colours|sharp|shot|close WINDOW-ID [FILE.ppm]\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "window_tool: no display\n");
+    return 1;
+  }
+  const std::string command = argv[1];
+  const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  int status = 2;
+  if (command == "close") {
+    status = close(display, window);
+  } else {
+    const Image image = grab(display, window);
+    std::string error;
+    const std::optional<zarkoven::window::Font> font =
+        zarkoven::window::loadFont(zarkoven::window::kDefaultFontPath, error);
+    if (image.pixels.empty()) {
+      status = 1;
+    } else if (command == "text" && font) {
+      status = text(image, *font);
+    } else if (command == "sharp") {
+      status = blurred(image);
+    } else if (command == "colours") {
+      status = colours(image);
+    } else if (command == "shot" && argc == 4) {
+      status = shot(image, argv[3]);
+    }
+  }
+  XCloseDisplay(display);
+  return status;
+}

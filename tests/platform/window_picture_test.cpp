@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/window/banner_console.h"
+#include "platform/window/font.h"
+#include "platform/window/picture.h"
+
+namespace zarkoven::window {
+namespace {
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A PSF2 font of 257 glyphs in which glyph i is filled with the byte i and
+// stands for code page 437 code `order[i]` in its Unicode table; glyph 256 has
+// only a sequence, which must not count.
+std::vector<std::uint8_t> psf2(const std::vector<int>& order) {
+  std::vector<std::uint8_t> d;
+  put32(d, 0x864AB572);
+  put32(d, 0);
+  put32(d, 32);
+  put32(d, 1);
+  put32(d, 257);
+  put32(d, 16);
+  put32(d, 16);
+  put32(d, 8);
+  for (int glyph = 0; glyph < 257; ++glyph) d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph));
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    std::string text;
+    appendUtf8(text, cp437ToUnicode(static_cast<std::uint8_t>(order[glyph])));
+    d.insert(d.end(), text.begin(), text.end());
+    d.push_back(0xFF);
+  }
+  d.push_back(0xFE);
+  d.push_back('A');
+  d.push_back(0xFF);
+  return d;
+}
+
+std::vector<int> reversedCodes() {
+  std::vector<int> order(256);
+  for (int i = 0; i < 256; ++i) order[i] = 255 - i;
+  return order;
+}
+
+TEST(WindowFont, GlyphsAreFoundThroughTheUnicodeTable) {
+  std::string error;
+  const std::optional<Font> font = parsePsf(psf2(reversedCodes()), error);
+  ASSERT_TRUE(font) << error;
+  for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], 255 - code);
+}
+
+TEST(WindowFont, APsf1WithoutATableIsTakenInOrder) {
+  std::vector<std::uint8_t> d = {0x36, 0x04, 0x00, 16};
+  for (int glyph = 0; glyph < 256; ++glyph) d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph));
+  std::string error;
+  const std::optional<Font> font = parsePsf(d, error);
+  ASSERT_TRUE(font) << error;
+  EXPECT_EQ(font->glyphs[0x41][15], 0x41);
+  EXPECT_TRUE(font->lit(0x80, 0, 0));
+  EXPECT_FALSE(font->lit(0x80, 1, 0));
+}
+
+TEST(WindowFont, FilesThatAreNoWholeCp437FontAreRefused) {
+  std::vector<std::uint8_t> missingCode = psf2(reversedCodes());
+  // Glyph 0 now stands for 'B' a second time, so code 255 has no glyph.
+  missingCode[32 + 257 * 16] = 'B';
+  missingCode.erase(missingCode.begin() + 32 + 257 * 16 + 1,
+                    missingCode.begin() + 32 + 257 * 16 + 3);
+  std::vector<std::uint8_t> wide = psf2(reversedCodes());
+  wide[28] = 9;
+  std::vector<std::uint8_t> cut = psf2(reversedCodes());
+  cut.resize(32 + 200 * 16);
+  const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+  for (const auto& data : {missingCode, wide, cut, text}) {
+    std::string error;
+    EXPECT_FALSE(parsePsf(data, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
+  std::string error;
+  const std::optional<Font> font = loadFont(kDefaultFontPath, error);
+  ASSERT_TRUE(font) << error;
+  EXPECT_NE(font->glyphs['A'], font->glyphs[' ']);
+  EXPECT_NE(font->glyphs[0x10], font->glyphs[0x11]);
+  EXPECT_EQ(font->glyphs[' '], (std::array<std::uint8_t, 16>{}));
+  // The rule of a box: a full row across the glyph.
+  EXPECT_TRUE(std::find(font->glyphs[0xC4].begin(), font->glyphs[0xC4].end(), 0xFF) !=
+              font->glyphs[0xC4].end());
+
+  EXPECT_FALSE(loadFont("/nonexistent/font.psf.gz", error));
+  EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
+}
+
+// Every pixel of every cell is the cell's foreground where the glyph is lit
+// and its background elsewhere; in 40 columns each dot is two pixels wide.
+void expectCellsDrawn(const TextScreen& screen, const Font& font) {
+  std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight, 0x123456);
+  drawPicture(screen, font, pixels);
+  const int dot = screen.columns() == 40 ? 2 : 1;
+  int wrong = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const Cell cell = screen.at(row, column);
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8 * dot; ++x) {
+          const std::uint32_t expected =
+              font.lit(cell.code, x / dot, y) ? kPalette[cell.fg] : kPalette[cell.bg];
+          const int px = (column - 1) * 8 * dot + x;
+          const int py = (row - 1) * 16 + y;
+          wrong += pixels[py * kPictureWidth + px] != expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(WindowPicture, EveryCellIsItsGlyphInItsPaletteColours) {
+  std::string error;
+  const std::optional<Font> font = loadFont(kDefaultFontPath, error);
+  ASSERT_TRUE(font) << error;
+  for (int columns : {80, 40}) {
+    TextScreen screen(columns);
+    int n = 0;
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      for (int column = 1; column <= columns; ++column, ++n) {
+        screen.at(row, column) =
+            Cell{static_cast<std::uint8_t>(n % 256), static_cast<std::uint8_t>(n % 16),
+                 static_cast<std::uint8_t>((n / 16) % 8)};
+      }
+    }
+    SCOPED_TRACE(columns);
+    expectCellsDrawn(screen, *font);
+  }
+}
+
+TEST(WindowPicture, ThePaletteIsTheDosOneWithBrown) {
+  EXPECT_EQ(kPalette[6], 0xAA5500u);
+  EXPECT_EQ(kPalette[7], 0xAAAAAAu);
+  EXPECT_EQ(kPalette[8], 0x555555u);
+  EXPECT_EQ(kPalette[14], 0xFFFF55u);
+}
+
+TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
+  struct Case {
+    int width, height, scale, x, y;
+  };
+  for (const Case& c : std::vector<Case>{{640, 400, 1, 0, 0},
+                                         {1279, 799, 1, 319, 199},
+                                         {1280, 800, 2, 0, 0},
+                                         {1920, 1080, 2, 320, 140},
+                                         {3840, 2160, 5, 320, 80},
+                                         {2000, 800, 2, 360, 0},
+                                         {600, 300, 1, -20, -50}}) {
+    const Viewport v = fitPicture(c.width, c.height);
+    EXPECT_EQ(v.scale, c.scale) << c.width << "x" << c.height;
+    EXPECT_EQ(v.x, c.x) << c.width << "x" << c.height;
+    EXPECT_EQ(v.y, c.y) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowBanner, LinesFillFromTheTopWrapAndScroll) {
+  BannerConsole console;
+  console.printLine("");
+  console.printLine("Pulando a introduçao ►");
+  EXPECT_EQ(console.screen().toText(), "\nPulando a introduçao ►\n");
+  EXPECT_EQ(console.screen().at(2, 1), (Cell{'P', 7, 0}));
+
+  console.printLine(std::string(85, 'x') + "ã");
+  EXPECT_EQ(console.screen().rowText(3), std::string(80, 'x'));
+  EXPECT_EQ(console.screen().rowText(4), "xxxxx?");
+
+  for (int i = 5; i <= 26; ++i) console.printLine("linha " + std::to_string(i));
+  EXPECT_EQ(console.screen().rowText(1), std::string(80, 'x'));
+  EXPECT_EQ(console.screen().rowText(24), "linha 26");
+  EXPECT_EQ(console.screen().rowText(25), "");
+}
+
+}  // namespace
+}  // namespace zarkoven::window

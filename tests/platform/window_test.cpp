@@ -1,0 +1,170 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/sdl_library.h"
+#include "platform/system/system_clock.h"
+#include "platform/window/picture.h"
+#include "platform/window/sdl_window.h"
+#include "platform/window/window_keys.h"
+
+namespace zarkoven::window {
+namespace {
+
+TEST(WindowKeys, PressesWithoutTextBecomeTheTerminalsKeyStrings) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {SDLK_UP, KMOD_NONE, keys::up},
+      {SDLK_DOWN, KMOD_SHIFT, keys::down},
+      {SDLK_LEFT, KMOD_NONE, keys::left},
+      {SDLK_RIGHT, KMOD_NONE, keys::right},
+      {SDLK_RETURN, KMOD_NONE, keys::enter},
+      {SDLK_KP_ENTER, KMOD_NONE, keys::enter},
+      {SDLK_ESCAPE, KMOD_NONE, keys::escape},
+      {SDLK_F1, KMOD_NONE, keys::extended(scan::f1)},
+      {SDLK_F10, KMOD_NONE, keys::extended(scan::f1 + 9)},
+      {SDLK_F12, KMOD_NONE, keys::extended(scan::f12)},
+      {SDLK_TAB, KMOD_LSHIFT, keys::extended(scan::backTab)},
+      {SDLK_KP_8, KMOD_NONE, keys::up},
+      {SDLK_KP_8, KMOD_NUM, std::nullopt},  // its "8" comes as text
+      {SDLK_a, KMOD_LCTRL, std::string("\x01")},
+      {SDLK_a, KMOD_NONE, std::nullopt},
+      {SDLK_SPACE, KMOD_NONE, std::nullopt},
+      {SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(keyOfPress(c.key, c.modifiers), c.expected) << c.key;
+  EXPECT_TRUE(togglesFullScreen(SDLK_F11, KMOD_NONE));
+  EXPECT_TRUE(togglesFullScreen(SDLK_RETURN, KMOD_LALT));
+  EXPECT_FALSE(togglesFullScreen(SDLK_RETURN, KMOD_NONE));
+}
+
+TEST(WindowKeys, TextBecomesCodePage437KeysAndTheRestStillAKey) {
+  EXPECT_EQ(keysOfText("a ç"),
+            (std::vector<std::string>{"a", " ", std::string(1, static_cast<char>(0x87))}));
+  EXPECT_EQ(keysOfText("ã"), (std::vector<std::string>{keys::unknown}));
+}
+
+// The real window on SDL's off-screen video driver: what it draws, read back,
+// and the events it is sent.
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    std::optional<Font> loaded = loadFont(kDefaultFontPath, error);
+    ASSERT_TRUE(loaded) << error;
+    font_ = *loaded;
+    window_ = Window::open(font_, clock_, error);
+    if (!window_) GTEST_SKIP() << "no off-screen video: " << error;
+    ASSERT_TRUE(sdl::bind(pushEvent_, "SDL_PushEvent"));
+  }
+
+  std::vector<std::uint32_t> picture(const TextScreen& screen) {
+    std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
+    drawPicture(screen, font_, pixels);
+    return pixels;
+  }
+
+  std::vector<std::uint32_t> shown() {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels = window_->readPixels(width, height);
+    EXPECT_EQ(width, kPictureWidth);
+    EXPECT_EQ(height, kPictureHeight);
+    return pixels;
+  }
+
+  void press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    pushEvent_(&event);
+  }
+  void type(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+    pushEvent_(&event);
+  }
+
+  SystemClock clock_;
+  Font font_;
+  std::unique_ptr<Window> window_;
+  decltype(&SDL_PushEvent) pushEvent_ = nullptr;
+};
+
+TEST_F(OffscreenWindow, ShowsTheBannerAndThenTheGamesScreen) {
+  BannerConsole banner;
+  for (const char* line : {"", "ZARKOVEN!", "Pressione qualquer tecla..."}) {
+    window_->printLine(line);
+    banner.printLine(line);
+  }
+  EXPECT_EQ(shown(), picture(banner.screen()));
+
+  TextScreen screen(40);
+  screen.at(12, 20) = Cell{0x10, 14, 1};
+  screen.at(25, 40) = Cell{'Z', 6, 0};
+  window_->present(screen);
+  EXPECT_EQ(shown(), picture(screen));
+  // A banner line after the game has started no longer shows.
+  window_->printLine("tarde demais");
+  EXPECT_EQ(shown(), picture(screen));
+}
+
+TEST_F(OffscreenWindow, KeysQueueInOrderAndFullScreenIsNoKey) {
+  press(SDLK_UP);
+  press(SDLK_F11);
+  type("ã");
+  press(SDLK_RETURN, KMOD_LALT);
+  type("q");
+  press(SDLK_RETURN);
+  EXPECT_EQ(window_->readKey(), keys::up);
+  EXPECT_EQ(window_->readKey(), keys::unknown);
+  EXPECT_TRUE(window_->waitForKey(0));
+  EXPECT_EQ(window_->readKey(), "q");
+  EXPECT_EQ(window_->readKey(), keys::enter);
+  EXPECT_FALSE(window_->waitForKey(0.01));
+
+  press(SDLK_DOWN);
+  window_->flush();
+  EXPECT_FALSE(window_->waitForKey(0));
+}
+
+TEST_F(OffscreenWindow, AWaitOnTheClockKeepsTheKeysAndEndsAtItsDeadline) {
+  press(SDLK_DOWN);
+  const double deadline = clock_.monotonicSeconds() + 0.05;
+  window_->waitUntil(deadline);
+  EXPECT_GE(clock_.monotonicSeconds(), deadline);
+  EXPECT_LT(clock_.monotonicSeconds(), deadline + 0.02);
+  EXPECT_EQ(window_->readKey(), keys::down);
+}
+
+TEST_F(OffscreenWindow, ClosingTheWindowCallsTheCloseHandler) {
+  int closes = 0;
+  window_->setCloseHandler([&] { ++closes; });
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  pushEvent_(&event);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_EQ(closes, 1);
+  event = SDL_Event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  pushEvent_(&event);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_EQ(closes, 2);
+  press(SDLK_c, KMOD_LCTRL);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_EQ(closes, 3);
+}
+
+}  // namespace
+}  // namespace zarkoven::window
