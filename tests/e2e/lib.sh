@@ -8,6 +8,9 @@ SESSIONS=0
 SOCKET="zk-e2e-$$-0"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export ZARKOVEN_AUDIO=none
+# A game started without a terminal on a desktop would open its window; the
+# terminal tests want the terminal (the window tests set their own display).
+unset DISPLAY WAYLAND_DISPLAY
 cd "$WORK" || exit 1
 
 cleanup() {
