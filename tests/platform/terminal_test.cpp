@@ -16,7 +16,6 @@ namespace zarkoven {
 namespace {
 
 using keys::extended;
-using keys::unknown;
 using terminal_text::asciiGlyph;
 using terminal_text::asciiText;
 using terminal_text::Decoded;

@@ -40,7 +40,9 @@ namespace zarkoven::window {
   X(SDL_StartTextInput)
 
 struct Window::Sdl {
-#define ZARKOVEN_DECLARE(name) decltype(&::name) name = nullptr;
+// A declared name cannot stand in parentheses.
+#define ZARKOVEN_DECLARE(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
   ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_DECLARE)
 #undef ZARKOVEN_DECLARE
   bool videoOpen = false;
