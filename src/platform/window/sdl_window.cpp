@@ -1,6 +1,9 @@
 #include "platform/window/sdl_window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +40,7 @@ namespace zarkoven::window {
   X(SDL_SetWindowIcon)                  \
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
   X(SDL_StartTextInput)
 
 struct Window::Sdl {
@@ -61,8 +65,8 @@ struct Window::Sdl {
 
 namespace {
 
-// The longest a wait blocks before it looks for a termination signal: SDL
-// resumes its wait when a signal interrupts it.
+// The longest a wait blocks before it looks for a termination signal, when no
+// watcher could be started: SDL resumes its wait when a signal interrupts it.
 constexpr double kSignalCheckSeconds = 0.5;
 // Below this the rest of a timed wait is slept without SDL, whose waits count
 // whole milliseconds.
@@ -151,12 +155,50 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   }
   s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
   s.SDL_StartTextInput();
+  w->watchSignals();
   w->shown_ = w->banner_.screen();
   w->pump(0);
   return w;
 }
 
+// SDL's wait does not wake for a signal, so a thread of its own waits on the
+// signal handlers' wake-up pipe and turns each wake-up into an SDL event: an
+// idle window then sleeps in SDL's wait until a key, an expose or a signal.
+void Window::watchSignals() {
+  const int wake = signals::wakeDescriptor();
+  if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
+  // The signals stay for the main thread, which honours them.
+  sigset_t all;
+  sigfillset(&all);
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  auto push = sdl_->SDL_PushEvent;
+  const int stop = stopWatch_[0];
+  watcher_ = std::thread([wake, stop, push] {
+    for (;;) {
+      pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents) return;
+      if (fds[0].revents) {
+        signals::drainWakes();
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        push(&event);
+      }
+    }
+  });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 Window::~Window() {
+  if (watcher_.joinable()) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(stopWatch_[1], &byte, 1);
+    watcher_.join();
+  }
+  for (const int fd : stopWatch_) {
+    if (fd >= 0) close(fd);
+  }
   Sdl& s = *sdl_;
   if (s.picture) s.SDL_FreeSurface(s.picture);
   if (s.window) s.SDL_DestroyWindow(s.window);
@@ -218,9 +260,12 @@ void Window::waitUntil(double deadline) {
 
 void Window::pump(double seconds) {
   Sdl& s = *sdl_;
-  const double slice = seconds < 0 ? kSignalCheckSeconds : std::min(seconds, kSignalCheckSeconds);
+  const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
+  const double slice = seconds < 0 ? limit : std::min(seconds, limit);
   SDL_Event event;
-  if (s.SDL_WaitEventTimeout(&event, static_cast<int>(std::floor(slice * 1000)))) {
+  // A negative time is SDL's "until an event comes".
+  const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
+  if (s.SDL_WaitEventTimeout(&event, ms)) {
     handle(event);
     while (s.SDL_PollEvent(&event)) handle(event);
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -58,6 +59,7 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
+  void watchSignals();
   void handle(const SDL_Event& event);
   void redraw();
 
@@ -72,6 +74,8 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
   std::deque<std::string> queue_;
+  std::thread watcher_;
+  int stopWatch_[2] = {-1, -1};
 };
 
 }  // namespace zarkoven::window
