@@ -27,10 +27,13 @@ for ((i = 0; i < 100; i++)); do
 done
 [ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$WORK/display")"
-for ((i = 0; i < 100; i++)); do
+# A loaded machine can take a while before the server answers its first
+# client; a game started before then would find no display at all.
+for ((i = 0; i < 400; i++)); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.05
 done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL: Xvfb does not answer" >&2; exit 1; }
 
 # The end-to-end helpers of the terminal, on the window instead.
 screen() { [ -n "$WINDOW" ] && "$TOOL" text "$WINDOW"; }
