@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,26 +43,6 @@ class QuietStderr {
 
  private:
   int saved_;
-};
-
-// The threads that SDL and the sound server's client library start inherit
-// this mask, so Ctrl-C and the other termination signals always reach the main
-// thread and interrupt its wait, and the terminal's resize signal reaches
-// the code that handles it.
-class BlockSignalsForNewThreads {
- public:
-  BlockSignalsForNewThreads() {
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) sigaddset(&blocked, sig);
-    pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
-  }
-  ~BlockSignalsForNewThreads() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  BlockSignalsForNewThreads(const BlockSignalsForNewThreads&) = delete;
-  BlockSignalsForNewThreads& operator=(const BlockSignalsForNewThreads&) = delete;
-
- private:
-  sigset_t saved_;
 };
 
 // SDL's functions, bound by name from the library opened at run time.
@@ -125,7 +104,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline) {
   Sdl& sdl = functions();
   QuietStderr quiet;
   if (!sdl.bind()) return nullptr;
-  BlockSignalsForNewThreads blocked;
+  signals::BlockedForNewThreads blocked;
   // The game handles its own termination signals.
   sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");

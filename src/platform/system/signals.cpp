@@ -1,6 +1,7 @@
 #include "platform/system/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -169,6 +170,16 @@ void drainWakes() {
 void addWatched(sigset_t& set) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, sig);
 }
+
+BlockedForNewThreads::BlockedForNewThreads() {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  addWatched(blocked);
+  sigaddset(&blocked, SIGQUIT);
+  pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
+}
+
+BlockedForNewThreads::~BlockedForNewThreads() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 void stopProcess() {
   struct sigaction ours {};

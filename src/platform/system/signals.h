@@ -44,6 +44,20 @@ void stopProcess();
 // until the wait that unblocks them, so that none slips in between.
 void addWatched(sigset_t& set);
 
+// Threads started while one of these lives (SDL's, the sound server's, the
+// game's own) inherit a mask that blocks the signals above and SIGQUIT, so
+// that they reach the main thread, whose waits handle them.
+class BlockedForNewThreads {
+ public:
+  BlockedForNewThreads();
+  ~BlockedForNewThreads();
+  BlockedForNewThreads(const BlockedForNewThreads&) = delete;
+  BlockedForNewThreads& operator=(const BlockedForNewThreads&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 // A crash (SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT) cannot run the
 // cleanup, so its handler only puts the terminal back from what was prepared
 // beforehand, then lets the signal take the course it had before (usually the

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,7 +119,11 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
   // graphics card, and the game is spared a GL driver's hundred megabytes.
   s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (s.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const bool videoStarted = [&] {
+    const signals::BlockedForNewThreads blocked;
+    return s.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }();
+  if (!videoStarted) {
     error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
     return nullptr;
   }
@@ -168,10 +171,7 @@ void Window::watchSignals() {
   const int wake = signals::wakeDescriptor();
   if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
   // The signals stay for the main thread, which honours them.
-  sigset_t all;
-  sigfillset(&all);
-  sigset_t before;
-  pthread_sigmask(SIG_BLOCK, &all, &before);
+  const signals::BlockedForNewThreads blocked;
   auto push = sdl_->SDL_PushEvent;
   const int stop = stopWatch_[0];
   watcher_ = std::thread([wake, stop, push] {
@@ -187,7 +187,6 @@ void Window::watchSignals() {
       }
     }
   });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 Window::~Window() {
