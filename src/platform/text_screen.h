@@ -42,6 +42,8 @@ class TextScreen {
   // tests compare with.
   std::string toText() const;
 
+  friend bool operator==(const TextScreen&, const TextScreen&) = default;
+
  private:
   int columns_;
   std::array<Cell, kRows * kMaxColumns> cells_{};

@@ -71,16 +71,6 @@ constexpr double kSignalCheckSeconds = 0.5;
 // whole milliseconds.
 constexpr double kFinalSleepSeconds = 0.002;
 
-bool sameScreen(const TextScreen& a, const TextScreen& b) {
-  if (a.columns() != b.columns()) return false;
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int column = 1; column <= a.columns(); ++column) {
-      if (!(a.at(row, column) == b.at(row, column))) return false;
-    }
-  }
-  return true;
-}
-
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
@@ -215,7 +205,7 @@ void Window::printLine(std::string_view utf8) {
 
 void Window::present(const TextScreen& screen) {
   gameStarted_ = true;
-  if (!sameScreen(screen, shown_)) {
+  if (screen != shown_) {
     shown_ = screen;
     needsRedraw_ = true;
   }
