@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The README's commands. Each rule does one thing and installs only the Debian
 # packages it needs (scripts/install-deps GROUP):
-#   make           builds the game and its icon; starts nothing
+#   make           builds the game and its icons; starts nothing
 #   make run       builds the game alone and starts it (ARGS=-nosound ...)
 #   make test      builds everything and runs the whole suite
 #   make install   installs what make built (PREFIX, DESTDIR); installs no package
@@ -14,6 +14,7 @@ endif
 
 PREFIX ?= /usr/local
 DESTDIR ?=
+INSTALLED ?= $(BUILD)/installed.txt
 
 .PHONY: all build run tests test bench lint sanitize fuzz install uninstall clean
 
@@ -67,18 +68,18 @@ fuzz:
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
 
 # The game, its launcher, manual pages, desktop entry, AppStream description
-# and icons under $(DESTDIR)$(PREFIX), as make built them; the list of what
-# went where stays in the build directory for uninstall.
+# and icons under $(DESTDIR)$(PREFIX), as make built them, and no package;
+# the list of what went where stays in $(INSTALLED) for uninstall.
 install:
 	@test -f $(BUILD)/cmake_install.cmake || { echo "install: nothing built in $(BUILD); run make first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > "$(INSTALLED)"
 
 # Removes exactly the files the last install put in place.
 uninstall:
-	@test -f $(BUILD)/installed.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < $(BUILD)/installed.txt
-	@rm -f $(BUILD)/installed.txt
+	@test -f "$(INSTALLED)" || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < "$(INSTALLED)"
+	@rm -f "$(INSTALLED)"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
