@@ -5,6 +5,7 @@
 #   make run       builds the game alone and starts it (ARGS=-nosound ...)
 #   make test      builds everything and runs the whole suite
 #   make install   installs what make built (PREFIX, DESTDIR); installs no package
+#   make deb       the Debian package, built from a copy of the tree and checked, in $(DEB_OUT)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -15,8 +16,9 @@ endif
 PREFIX ?= /usr/local
 DESTDIR ?=
 INSTALLED ?= $(BUILD)/installed.txt
+DEB_OUT ?= $(BUILD)-deb
 
-.PHONY: all build run tests test bench lint sanitize fuzz install uninstall clean
+.PHONY: all build run tests test bench lint sanitize fuzz deb install uninstall clean
 
 all: build
 
@@ -67,6 +69,12 @@ fuzz:
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
 
+# The package from the tree as it stands, built in a copy of it and checked
+# by lintian.
+deb:
+	@scripts/install-deps deb
+	DEB_BUILD_OPTIONS="$${DEB_BUILD_OPTIONS-parallel=$(JOBS)}" scripts/make-deb $(DEB_OUT)
+
 # The game, its launcher, manual pages, desktop entry, AppStream description
 # and icons under $(DESTDIR)$(PREFIX), as make built them, and no package;
 # the list of what went where stays in $(INSTALLED) for uninstall.
@@ -82,4 +90,4 @@ uninstall:
 	@rm -f "$(INSTALLED)"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(DEB_OUT)
