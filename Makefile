@@ -1,4 +1,10 @@
-# The README's two commands: `make run` and `make test`.
+# The README's commands. Each rule does one thing and installs only the Debian
+# packages it needs (scripts/install-deps GROUP):
+#   make           builds the game and its icons; starts nothing
+#   make run       builds the game alone and starts it (ARGS=-nosound ...)
+#   make test      builds everything and runs the whole suite
+#   make install   installs what make built (PREFIX, DESTDIR); installs no package
+#   make deb       the Debian package, built from a copy of the tree and checked, in $(DEB_OUT)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -8,53 +14,79 @@ endif
 
 PREFIX ?= /usr/local
 DESTDIR ?=
+INSTALLED ?= $(BUILD)/installed.txt
+DEB_OUT ?= $(BUILD)-deb
 
-.PHONY: run test bench deps build lint sanitize fuzz clean install uninstall
+.PHONY: all build run tests test bench lint sanitize fuzz deb install uninstall clean
 
-run: build
-	./$(BUILD)/zarkoven $(ARGS)
+all: build
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# A build directory configured for the first time leaves the tests out, so
+# that building and playing need no test tools; make test turns them on, and
+# they stay on in that directory.
+configure = cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_FLAGS) >/dev/null
 
-bench: build
-	./$(BUILD)/bench/zarkoven_bench $(BUILD)
-
-deps:
-	@scripts/install-deps
-
-build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+build:
+	@scripts/install-deps build
+	@$(configure)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# clang-format's layout and clang-tidy's checks, warnings as errors.
-lint: build
+run:
+	@scripts/install-deps build
+	@$(configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target zarkoven
+	./$(BUILD)/zarkoven $(ARGS)
+
+tests:
+	@scripts/install-deps test
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: tests
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: tests
+	./$(BUILD)/bench/zarkoven_bench $(BUILD)
+
+# clang-format's layout and clang-tidy's checks, warnings as errors, over the
+# tests' sources too.
+lint: tests
+	@scripts/install-deps lint
 	scripts/lint $(BUILD)
 
 # The whole suite again under the address and undefined-behaviour sanitizers.
-sanitize: deps
+sanitize:
+	@scripts/install-deps test
 	@cmake -S . -B $(BUILD)-asan -DZARKOVEN_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
 # The load fuzz target, built with clang's libFuzzer and run for a bounded time.
-fuzz: deps
-	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZARKOVEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
+fuzz:
+	@scripts/install-deps build lint
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++-19 -DZARKOVEN_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
 
-# The game, its manual page, the desktop entry and the icon under
-# $(DESTDIR)$(PREFIX); the list of what went where stays in the build
-# directory for uninstall.
-install: build
+# The package from the tree as it stands, built in a copy of it and checked
+# by lintian.
+deb:
+	@scripts/install-deps deb
+	DEB_BUILD_OPTIONS="$${DEB_BUILD_OPTIONS-parallel=$(JOBS)}" scripts/make-deb $(DEB_OUT)
+
+# The game, its launcher, manual pages, desktop entry, AppStream description
+# and icons under $(DESTDIR)$(PREFIX), as make built them, and no package;
+# the list of what went where stays in $(INSTALLED) for uninstall.
+install:
+	@test -f $(BUILD)/cmake_install.cmake || { echo "install: nothing built in $(BUILD); run make first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > "$(INSTALLED)"
 
 # Removes exactly the files the last install put in place.
 uninstall:
-	@test -f $(BUILD)/installed.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < $(BUILD)/installed.txt
-	@rm -f $(BUILD)/installed.txt
+	@test -f "$(INSTALLED)" || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < "$(INSTALLED)"
+	@rm -f "$(INSTALLED)"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(DEB_OUT)

@@ -128,8 +128,10 @@ int main(int argc, char** argv) {
   char date[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d", std::localtime(&now));
-  std::printf("\nZARKOVEN benchmarks, %s, %ld CPUs (nproc) of %s, binary %s\n\n", date, cpuCount(),
-              machine().c_str(), binary.c_str());
+  // No path: the table is pasted into the README, where the machine's own
+  // directories mean nothing.
+  std::printf("\nZARKOVEN benchmarks, %s, %ld CPUs (nproc) of %s\n\n", date, cpuCount(),
+              machine().c_str());
   printTable(figures);
   std::printf("\n(%.0f s in all)\n",
               std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());

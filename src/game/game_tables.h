@@ -35,7 +35,7 @@ struct WeaponEffectRow {
 struct HealingItemRow {
   std::string_view name;
   std::string_view plural;
-  float HeroState::*count;
+  float HeroState::* count;
   float hpRestored;
   float price;
 };

@@ -49,6 +49,9 @@ int errorCode(int errnum, FileStage stage) {
     case ENOENT:
     case ENOTDIR:
       return 76;
+    // Any other error takes the code of the stage it happened in.
+    default:
+      break;
   }
   switch (stage) {
     case FileStage::Opening:

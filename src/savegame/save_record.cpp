@@ -28,8 +28,8 @@ using FieldCheck = bool (*)(std::int32_t value, const SaveRecord& record, const 
 struct SaveField {
   std::size_t offset;
   std::size_t width;
-  std::int32_t SaveRecord::*stored;
-  float HeroState::*hero;
+  std::int32_t SaveRecord::* stored;
+  float HeroState::* hero;
   FieldCheck reachable;
 };
 

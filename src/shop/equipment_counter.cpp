@@ -10,8 +10,8 @@ namespace {
 struct CounterKind {
   std::string_view question;
   std::string_view alreadyOwned;
-  std::span<const int> GameTables::*list;
-  float HeroState::*equipped;
+  std::span<const int> GameTables::* list;
+  float HeroState::* equipped;
 };
 
 constexpr CounterKind kKinds[] = {

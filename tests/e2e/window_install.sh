@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# make install DESTDIR=... puts the game, its manual page, the desktop entry
-# that opens the window and the icon under the prefix; make uninstall removes
-# exactly those files and nothing else.
+# make install DESTDIR=... puts the game, its desktop launcher, the manual in
+# both languages, the desktop entry, the AppStream description and the icons
+# under the prefix, and installs no package; make uninstall removes exactly
+# those files and nothing else. The launcher starts the game in the player's
+# data directory.
 #
 # Usage: window_install.sh SOURCE-DIRECTORY BUILD-DIRECTORY
 set -u
 SOURCE=$(readlink -f "$1")
 BUILD=$(readlink -f "$2")
-DEST=$(mktemp -d)
-trap 'rm -rf "$DEST"' EXIT
+SCRATCH=$(mktemp -d)
+DEST=$SCRATCH/root
+INSTALLED=$SCRATCH/installed.txt
+# cmake --install always writes its manifest into the build directory: the
+# one of a player's own install is put back as it was.
+MANIFEST=$BUILD/install_manifest.txt
+[ -e "$MANIFEST" ] && cp -p "$MANIFEST" "$SCRATCH/manifest"
+cleanup() {
+  if [ -e "$SCRATCH/manifest" ]; then
+    cp -p "$SCRATCH/manifest" "$MANIFEST"
+  else
+    rm -f "$MANIFEST"
+  fi
+  rm -rf "$SCRATCH"
+}
+trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -16,30 +32,84 @@ fail() {
 
 mkdir -p "$DEST/opt/games/share/applications"
 echo keep >"$DEST/opt/games/share/applications/other.desktop"
-make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST" PREFIX=/opt/games >/dev/null ||
-  fail "make install failed"
+# No package may be installed, nor even looked for: a PATH where the package
+# tools fail and say they were run.
+mkdir "$SCRATCH/no-apt"
+for tool in apt-get apt sudo dpkg dpkg-query; do
+  printf '#!/bin/sh\necho "%s was run" >>"%s"\nexit 1\n' "$tool" "$SCRATCH/package-tools" >"$SCRATCH/no-apt/$tool"
+  chmod +x "$SCRATCH/no-apt/$tool"
+done
+PATH="$SCRATCH/no-apt:$PATH" make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST" \
+  PREFIX=/opt/games INSTALLED="$INSTALLED" >/dev/null
+status=$?
+[ -e "$SCRATCH/package-tools" ] && fail "make install ran: $(cat "$SCRATCH/package-tools")"
+[ $status -eq 0 ] || fail "make install failed"
 
 expected="./opt/games/bin/zarkoven
+./opt/games/bin/zarkoven-desktop
 ./opt/games/share/applications/other.desktop
 ./opt/games/share/applications/zarkoven.desktop
+./opt/games/share/icons/hicolor/128x128/apps/zarkoven.png
+./opt/games/share/icons/hicolor/16x16/apps/zarkoven.png
+./opt/games/share/icons/hicolor/256x256/apps/zarkoven.png
+./opt/games/share/icons/hicolor/32x32/apps/zarkoven.png
+./opt/games/share/icons/hicolor/48x48/apps/zarkoven.png
 ./opt/games/share/icons/hicolor/64x64/apps/zarkoven.png
-./opt/games/share/man/man6/zarkoven.6"
-actual=$(cd "$DEST" && find . -type f | sort)
+./opt/games/share/man/man6/zarkoven-desktop.6
+./opt/games/share/man/man6/zarkoven.6
+./opt/games/share/man/pt_BR/man6/zarkoven-desktop.6
+./opt/games/share/man/pt_BR/man6/zarkoven.6
+./opt/games/share/metainfo/org.zarkoven.zarkoven.metainfo.xml"
+actual=$(cd "$DEST" && find . ! -type d | sort)
 [ "$actual" = "$expected" ] || fail "installed files:
 $actual"
-[ -x "$DEST/opt/games/bin/zarkoven" ] || fail "the game is not executable"
-grep -qx "Exec=zarkoven -window" "$DEST/opt/games/share/applications/zarkoven.desktop" ||
-  fail "the desktop entry does not open the window"
+bin=$DEST/opt/games/bin
+for program in zarkoven zarkoven-desktop; do
+  [ -x "$bin/$program" ] || fail "$program is not executable"
+done
+grep -qx "Exec=zarkoven-desktop" "$DEST/opt/games/share/applications/zarkoven.desktop" ||
+  fail "the desktop entry does not start the launcher"
 grep -qx "Icon=zarkoven" "$DEST/opt/games/share/applications/zarkoven.desktop" ||
   fail "the desktop entry names no icon"
-[ "$(head -c 8 "$DEST/opt/games/share/icons/hicolor/64x64/apps/zarkoven.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
-  fail "the icon is no PNG"
-grep -q '^\.B \\-window' "$DEST/opt/games/share/man/man6/zarkoven.6" ||
-  grep -q '^\.BR \\-window' "$DEST/opt/games/share/man/man6/zarkoven.6" ||
-  fail "the manual page does not tell of -window"
+# Each icon a PNG of its directory's size: the signature, then IHDR's width
+# and height.
+for size in 16 32 48 64 128 256; do
+  icon="$DEST/opt/games/share/icons/hicolor/${size}x$size/apps/zarkoven.png"
+  [ "$(head -c 24 "$icon" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a0000000d49484452$(printf '%08x%08x' "$size" "$size")" ] ||
+    fail "the icon of ${size}x$size is no PNG of that size"
+done
+for language in "" pt_BR/; do
+  man=$DEST/opt/games/share/man/${language}man6
+  grep -q '^\.B \\-window' "$man/zarkoven.6" || fail "the ${language:-English }manual does not tell of -window"
+  [ "$(readlink "$man/zarkoven-desktop.6")" = zarkoven.6 ] || fail "the launcher's ${language}manual is not the game's"
+done
 
-make -s -C "$SOURCE" uninstall BUILD="$BUILD" >/dev/null || fail "make uninstall failed"
-actual=$(cd "$DEST" && find . -type f | sort)
+# The launcher, beside a stand-in for the game that tells where it runs.
+mkdir "$SCRATCH/launch"
+cp "$bin/zarkoven-desktop" "$SCRATCH/launch/"
+# shellcheck disable=SC2016 # the stand-in expands them itself
+printf '#!/bin/sh\nprintf "%%s|" "$PWD"\nprintf "[%%s]" "$@"\n' >"$SCRATCH/launch/zarkoven"
+chmod +x "$SCRATCH/launch/zarkoven"
+# Started from a directory of the test's own, which the game must leave.
+mkdir "$SCRATCH/started-in"
+launch() { (cd "$SCRATCH/started-in" && env -u XDG_DATA_HOME HOME="$SCRATCH/home" "$@" "$SCRATCH/launch/zarkoven-desktop" -nosound 'two words'); }
+odd="$SCRATCH/data \$HOME \`x\` ; 'q'"
+while IFS='|' read -r xdg want; do
+  set --
+  [ -n "$xdg" ] && set -- XDG_DATA_HOME="$xdg"
+  got=$(launch "$@") || fail "the launcher failed with XDG_DATA_HOME='$xdg'"
+  [ "$got" = "$want|[-window][-nosound][two words]" ] || fail "with XDG_DATA_HOME='$xdg' the game ran as '$got', not in $want"
+  [ "$(stat -c %a "$want")" = 700 ] || fail "$want is not private to the player"
+done <<EOF
+|$SCRATCH/home/.local/share/zarkoven
+relative/path|$SCRATCH/home/.local/share/zarkoven
+$odd|$odd/zarkoven
+EOF
+(cd "$SCRATCH/started-in" && env -u XDG_DATA_HOME -u HOME "$SCRATCH/launch/zarkoven-desktop" >/dev/null 2>&1) &&
+  fail "the launcher ran the game with neither XDG_DATA_HOME nor HOME"
+
+make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" >/dev/null || fail "make uninstall failed"
+actual=$(cd "$DEST" && find . ! -type d | sort)
 [ "$actual" = "./opt/games/share/applications/other.desktop" ] ||
   fail "after uninstall:
 $actual"

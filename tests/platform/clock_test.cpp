@@ -129,8 +129,8 @@ TEST(SystemClock, ShortWaitsInARowDoNotDrift) {
 extern "C" void ignoreSignal(int) {}
 
 TEST(SystemClock, SleepResumesAfterAnInterruption) {
-  struct sigaction action {};
-  struct sigaction previous {};
+  struct sigaction action{};
+  struct sigaction previous{};
   action.sa_handler = ignoreSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART, like the game's own handlers

@@ -103,7 +103,7 @@ class RealSaveTest : public ::testing::Test {
   }
   Bytes content(const std::string& name) const { return fileContent(path(name)); }
   struct stat info(const std::string& name) const {
-    struct stat result {};
+    struct stat result{};
     EXPECT_EQ(lstat(path(name).c_str(), &result), 0) << name;
     return result;
   }

@@ -94,7 +94,7 @@ extern "C" void onCrash(int sig) {
 
 void installTerminationHandlers() {
   openWakePipe();
-  struct sigaction sa {};
+  struct sigaction sa{};
   sa.sa_handler = onTermination;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a blocking wait must wake up and look at the flag
@@ -102,12 +102,12 @@ void installTerminationHandlers() {
 }
 
 void installCrashHandlers() {
-  struct sigaction sa {};
+  struct sigaction sa{};
   sa.sa_handler = onCrash;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT}) {
-    struct sigaction before {};
+    struct sigaction before{};
     sigaction(sig, nullptr, &before);
     const bool ours = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == onCrash;
     // An ignored SIGQUIT (a game started in the background) must stay ignored:
@@ -139,13 +139,13 @@ void requestExit(std::string message, int status) {
 
 void installTerminalHandlers() {
   openWakePipe();
-  struct sigaction sa {};
+  struct sigaction sa{};
   sa.sa_handler = onTerminalSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;
   for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) {
     // A game started with Ctrl-Z ignored (under nohup, say) keeps it ignored.
-    struct sigaction before {};
+    struct sigaction before{};
     sigaction(sig, nullptr, &before);
     if (sig == SIGTSTP && !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN) {
       continue;
@@ -182,8 +182,8 @@ BlockedForNewThreads::BlockedForNewThreads() {
 BlockedForNewThreads::~BlockedForNewThreads() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 void stopProcess() {
-  struct sigaction ours {};
-  struct sigaction stop {};
+  struct sigaction ours{};
+  struct sigaction stop{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &ours);

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# make deb's package as a player gets it: built from the tree (without its
+# tests, which the suite runs anyway) and lintian-clean, unpacked into a
+# scratch root. Its game answers -help; its desktop entry's command opens the
+# window under a virtual X server, and a game saved there lands in the XDG
+# data directory, not in the directory the desktop started it from.
+#
+# Usage: deb_test.sh SOURCE-DIRECTORY WINDOW-TOOL
+source "$(dirname "$0")/lib.sh"
+SOURCE=$(readlink -f "$1")
+TOOL=$(readlink -f "$2")
+require dpkg-buildpackage dpkg-checkbuilddeps dh lintian Xvfb xdotool
+if ! unmet=$(dpkg-checkbuilddeps -P nocheck "$SOURCE/packaging/debian/control" 2>&1); then
+  [ "${CI:-}" = true ] && fail "$unmet"
+  echo "SKIP: $unmet"
+  exit 77
+fi
+GAME_PID=
+XVFB_PID=
+stop_all() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$SCRATCH"
+}
+trap stop_all EXIT
+
+# Four compilers at most: the rest of the suite runs beside it.
+DEB_BUILD_OPTIONS="nocheck parallel=4" DEB_BUILD_PROFILES=nocheck "$SOURCE/scripts/make-deb" "$SCRATCH/out" \
+  >"$SCRATCH/make-deb.log" 2>&1 || fail "make-deb failed: $(tail -40 "$SCRATCH/make-deb.log")"
+deb=$(ls "$SCRATCH"/out/zarkoven_*.deb)
+ROOT=$SCRATCH/root
+dpkg -x "$deb" "$ROOT" || fail "dpkg -x $deb failed"
+[ -x "$ROOT/usr/games/zarkoven" ] || fail "no /usr/games/zarkoven in the package"
+[ -e "$ROOT/usr/bin" ] && fail "a package of section games has /usr/bin"
+
+# The game's shared libraries, as Debian's rules want, and what it opens at
+# run time in Depends.
+depends=$(dpkg-deb -f "$deb" Depends)
+names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+for package in libstdc++6 libtinfo6 libsdl2-2.0-0 zlib1g console-data; do
+  grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+done
+
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/games/zarkoven" -help </dev/null 2>&1) ||
+  fail "zarkoven -help failed: $help"
+if ! grep -qx "Usar:" <<<"$help" || ! grep -q "^   -window " <<<"$help"; then
+  fail "-help printed: $help"
+fi
+
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$SCRATCH/display" 2>/dev/null &
+XVFB_PID=$!
+for ((i = 0; i < 400; i++)); do
+  [ -s "$SCRATCH/display" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.05
+done
+[ -s "$SCRATCH/display" ] || fail "Xvfb did not start"
+DISPLAY=":$(cat "$SCRATCH/display")"
+export DISPLAY
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer"
+
+# The entry's command as a desktop runs it: from a directory of its own
+# choosing, no terminal, the package's programs on the path.
+exec_line=$(sed -n 's/^Exec=//p' "$ROOT/usr/share/applications/zarkoven.desktop")
+[ -n "$exec_line" ] || fail "the desktop entry has no Exec"
+read -r -a command <<<"$exec_line"
+mkdir "$SCRATCH/started-in" "$SCRATCH/home"
+(
+  cd "$SCRATCH/started-in" &&
+    exec env PATH="$ROOT/usr/games:$PATH" HOME="$SCRATCH/home" XDG_DATA_HOME="$SCRATCH/data" \
+      ZARKOVEN_AUDIO=none "${command[@]}" -nointro -nosound </dev/null >"$SCRATCH/out.txt" 2>"$SCRATCH/err.txt"
+) &
+GAME_PID=$!
+WINDOW=
+for ((i = 0; i < 400; i++)); do
+  WINDOW=$(xdotool search --onlyvisible --name '^ZARKOVEN$' 2>/dev/null | head -1)
+  [ -n "$WINDOW" ] && break
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended at once: $(cat "$SCRATCH/err.txt")"
+  sleep 0.05
+done
+[ -n "$WINDOW" ] || fail "no window opened"
+xdotool windowfocus --sync "$WINDOW"
+
+wait_for() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    "$TOOL" text "$WINDOW" 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for: $1
+$("$TOOL" text "$WINDOW" 2>&1)
+$(cat "$SCRATCH/err.txt")"
+}
+wait_for "Pressione qualquer tecla para iniciar"
+xdotool key Return
+wait_for "│► STATUS  │"
+xdotool key Down Down Down Down
+wait_for "│► SALVAR  │"
+xdotool key Return
+wait_for "│ DESEJA SALVAR      │"
+xdotool key Return
+wait_for "│ JOGO SALVO EM      │"
+save="$SCRATCH/data/zarkoven/ZARKOVEN.SAV"
+[ "$(stat -c %s "$save" 2>/dev/null)" = 42 ] || fail "no save of 42 bytes at $save"
+[ -z "$(ls -A "$SCRATCH/started-in")" ] || fail "the game wrote where it was started: $(ls -A "$SCRATCH/started-in")"
+[ -z "$(ls -A "$SCRATCH/home")" ] || fail "the game wrote into HOME: $(ls -A "$SCRATCH/home")"
+
+"$TOOL" close "$WINDOW"
+for ((i = 0; i < 400; i++)); do
+  kill -0 "$GAME_PID" 2>/dev/null || break
+  sleep 0.05
+done
+wait "$GAME_PID"
+status=$?
+GAME_PID=
+[ $status -eq 0 ] || fail "the game ended with $status: $(cat "$SCRATCH/err.txt")"
+echo "ok"
