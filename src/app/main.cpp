@@ -16,6 +16,7 @@
 #include "platform/system/signals.h"
 #include "platform/system/system_clock.h"
 #include "platform/system/system_random.h"
+#include "platform/system/trace.h"
 #include "platform/terminal/terminal.h"
 #include "platform/window/font.h"
 #include "platform/window/sdl_window.h"
@@ -77,7 +78,20 @@ int main(int argc, char** argv) {
   SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
   PosixFiles files;
   Platform platform{display, keyboard, clock, *speaker, random, files};
-  Game game(platform);
+  // A maintainer's trace of the session; a trace that cannot be opened is
+  // told and the game goes on without it.
+  std::unique_ptr<trace::Log> traceLog;
+  std::optional<trace::Platform> traced;
+  if (const char* path = std::getenv("ZARKOVEN_LOG"); path && *path) {
+    std::string traceError;
+    traceLog = trace::Log::open(path, clock, traceError);
+    if (traceLog) {
+      traced.emplace(platform, *traceLog);
+    } else {
+      std::fprintf(stderr, "zarkoven: %s\n", traceError.c_str());
+    }
+  }
+  Game game(traced ? traced->platform() : platform);
 
   std::string soundProblem;
   const auto finish = [&](const TextScreen& last) {
