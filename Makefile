@@ -37,11 +37,12 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
-# The load fuzz target, built with clang's libFuzzer and run for a bounded time.
+# Every fuzz target, built with clang's libFuzzer, each run for a bounded time
+# from its corpus in fuzz/corpus/, where what a run finds is kept for the next.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZARKOVEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
-	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz
+	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure -j $(JOBS)
 
 # The game, its manual page, the desktop entry and the icon under
 # $(DESTDIR)$(PREFIX); the list of what went where stays in the build
