@@ -61,12 +61,13 @@ sanitize:
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
-# The load fuzz target, built with clang's libFuzzer and run for a bounded time.
+# Every fuzz target, built with clang's libFuzzer, each run for a bounded time
+# from its corpus in fuzz/corpus/, where what a run finds is kept for the next.
 fuzz:
 	@scripts/install-deps build lint
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++-19 -DZARKOVEN_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
-	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz
+	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure -j $(JOBS)
 
 # The package from the tree as it stands, built in a copy of it and checked
 # by lintian.
