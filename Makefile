@@ -23,6 +23,21 @@ bench: build
 deps:
 	@scripts/install-deps
 
+# The game as one web page, $(WEB_BUILD)/zarkoven.html, by Debian's Emscripten.
+# Its optimiser needs the JavaScript modules of Debian's Node.js packages,
+# which another Node.js does not look for by itself.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+.PHONY: web
+web: deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+test bench: web
+clean: clean-web
+.PHONY: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
+
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
