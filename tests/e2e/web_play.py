@@ -3,13 +3,14 @@
 
 Opens build-web/zarkoven.html from file:// in headless Chromium with
 "?seed=7 -nointro", reads the screen from its #screen element and plays: the
-banner, the main menu after the sweep, a touch button moving the cursor, a
-won battle, the shop, SALVAR, a page reload, ABRIR restoring the hero,
-"Baixar ZARKOVEN.SAV", an invalid file uploaded and refused, SAIR and "Jogar
-de novo". The native game plays the same keys with the same seed in tmux
-first: its screens at each step and its save must be the page's (the play
-time aside). Only the 16 palette colours may be on the canvas, at every scale
-and pixel density.
+banner, full screen by a double click and F11, the main menu after the
+sweep (its tones scheduled in Web Audio after the key), a touch button moving
+the cursor, a won battle, the shop, SALVAR, a page reload, ABRIR restoring the
+hero, "Baixar ZARKOVEN.SAV", an invalid file uploaded and refused, SAIR and
+"Jogar de novo", and -nosound opening no audio at all. The native game plays
+the same keys with the same seed in tmux first: its screens at each step and
+its save must be the page's (the play time aside). Only the 16 palette colours
+may be on the canvas, at every scale and pixel density.
 
 Usage: web_play.py PAGE NATIVE-BINARY
 Exits 77 (skipped) when Chromium, its driver, Selenium or the page is missing,
@@ -184,7 +185,7 @@ class Browser(Player):
         self.driver = driver
         self.chain = ActionChains
         self.keys = {"Enter": Keys.ENTER, "Down": Keys.DOWN, "Up": Keys.UP, "Escape": Keys.ESCAPE,
-                     "Tab": Keys.TAB}
+                     "Tab": Keys.TAB, "F11": Keys.F11}
 
     def screen(self):
         return self.driver.execute_script("return document.getElementById('screen').textContent")
@@ -280,14 +281,26 @@ def main():
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
         for argument in ("--headless=new", "--no-sandbox", "--window-size=1400,1000",
-                         f"--user-data-dir={os.path.join(scratch, 'profile')}",
-                         "--autoplay-policy=no-user-gesture-required"):
+                         f"--user-data-dir={os.path.join(scratch, 'profile')}"):
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"download.default_directory": downloads,
                                                   "download.prompt_for_download": False})
         driver = webdriver.Chrome(service=Service(driver_path), options=options)
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
+        # Every sound the page schedules, and every audio context it opens.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.sounds = [];
+            window.audioContexts = 0;
+            const start = AudioBufferSourceNode.prototype.start;
+            AudioBufferSourceNode.prototype.start = function(when) {
+              sounds.push([Math.round(when * this.buffer.sampleRate), this.buffer.length,
+                           this.buffer.sampleRate]);
+              return start.apply(this, arguments);
+            };
+            const Context = window.AudioContext;
+            window.AudioContext = function() { audioContexts++; return new Context(); };
+        """})
         web = Browser(driver)
         driver.get("file://" + page + "?seed=7%20-nointro")
 
@@ -304,6 +317,16 @@ def main():
             "return document.getElementById('screen').getAttribute('aria-live')") == "polite",
                "#screen is not a polite live region")
         web.expect_palette_only("the banner")
+        # A double click and F11 switch full screen; F11 is no key of the game.
+        for want, switch in ((True, lambda: web.chain(driver).double_click(web.by_id("picture"))
+                              .perform()), (False, lambda: web.key("F11"))):
+            switch()
+            end = time.monotonic() + TIMEOUT
+            while driver.execute_script("return !!document.fullscreenElement") != want:
+                if time.monotonic() > end:
+                    raise Failure(f"full screen did not become {want}")
+                time.sleep(0.05)
+        expect("Pressione qualquer tecla para iniciar" in web.screen(), "F11 answered the prompt")
         # The game's keys are kept from the browser (no scrolling, no
         # shortcuts); Tab still moves the focus to the page's buttons.
         driver.execute_script("""
@@ -333,6 +356,15 @@ def main():
         driver.execute_script("document.activeElement.blur()")
         for name, rows in native_screens.items():
             expect_same(name, rows, web_screens[name])
+        # The key at the prompt let the page make sound: the entry sweep's
+        # 50 tones, each of one clock tick, one after the other.
+        sounds = driver.execute_script("return sounds")
+        expect(len(sounds) > 50, f"the page scheduled {len(sounds)} sounds")
+        sweep, rate = sounds[:50], sounds[0][2]
+        expect(sum(length for _, length, _ in sweep) == round(50 / 18.2 * rate),
+               f"the sweep lasts {sum(length for _, length, _ in sweep)} samples at {rate} Hz")
+        expect(all(later[0] >= earlier[0] + earlier[1] for earlier, later in zip(sweep, sweep[1:])),
+               "the sweep's tones overlap")
         web.expect_palette_only("the main menu")
         stored = driver.execute_script("return localStorage.getItem('ZARKOVEN.SAV')")
         expect(len(stored) == 56, f"the stored save is {stored!r}")
@@ -426,6 +458,15 @@ def main():
             time.sleep(0.05)
         expect("Pressione qualquer tecla para iniciar" in web.screen(),
                "Escape at the prompt took the banner away")
+        expect(driver.execute_script("return audioContexts") == 1,
+               "the page opened more than one audio context")
+
+        # -nosound: no sound at all, not even an audio context.
+        driver.get("file://" + page + "?-nosound%20-nointro")
+        web.wait_for("-> Som desativado.")
+        web.key("Enter")
+        web.wait_for("│  SAIR    │")
+        expect(driver.execute_script("return audioContexts") == 0, "-nosound opened audio")
         errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
         expect(not errors, f"the page logged errors: {errors}")
         print("ok")
