@@ -3,20 +3,22 @@
 
 Opens build-web/zarkoven.html from file:// in headless Chromium with
 "?seed=7 -nointro", reads the screen from its #screen element and plays: the
-banner, full screen by a double click and F11, the main menu after the
-sweep (its tones scheduled in Web Audio after the key), a touch button moving
-the cursor, a won battle, the shop, SALVAR, a page reload, ABRIR restoring the
-hero, "Baixar ZARKOVEN.SAV", an invalid file uploaded and refused, SAIR and
-"Jogar de novo", and -nosound opening no audio at all. The native game plays
-the same keys with the same seed in tmux first: its screens at each step and
-its save must be the page's (the play time aside). Only the 16 palette colours
-may be on the canvas, at every scale and pixel density.
+banner, full screen by a double click and F11, the main menu after the sweep
+(its tones scheduled in Web Audio after the key), a touch button moving the
+cursor, a won battle, the shop, SALVAR, a page reload, ABRIR restoring the
+hero, "Baixar ZARKOVEN.SAV", an invalid file uploaded and refused, the native
+game's save dropped on the page and loaded, SAIR and "Jogar de novo", and
+-nosound opening no audio at all. The native game plays the same keys with the
+same seed in tmux first: its screens at each step and its save must be the
+page's (the play time aside). Only the 16 palette colours may be on the
+canvas, at every scale and pixel density.
 
 Usage: web_play.py PAGE NATIVE-BINARY
 Exits 77 (skipped) when Chromium, its driver, Selenium or the page is missing,
 except under CI, where that is a failure.
 """
 
+import base64
 import os
 import re
 import shutil
@@ -420,6 +422,30 @@ def main():
         web.key("Enter")
         web.wait_for("│► ABRIR   │")
         expect(web.status() == saved_status, "a refused file changed the hero")
+
+        # The native game's save, dropped on the page, loads: the same hero.
+        driver.execute_script("""
+            const file = new File([new Uint8Array(arguments[0])], 'ZARKOVEN.SAV');
+            const carried = new DataTransfer();
+            carried.items.add(file);
+            document.getElementById('picture').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));
+        """, list(native_save))
+        end = time.monotonic() + TIMEOUT
+        while "ZARKOVEN.SAV carregado" not in web.note():
+            if time.monotonic() > end:
+                raise Failure(f"the dropped file was not taken: {web.note()!r}")
+            time.sleep(0.05)
+        expect(driver.execute_script("return localStorage.getItem('ZARKOVEN.SAV')") ==
+               base64.b64encode(native_save).decode(), "the dropped save is not stored as it came")
+        web.menu_to("ABRIR")
+        web.key("Enter")
+        web.wait_for("│ DESEJA ABRIR       │")
+        web.key("Enter")
+        web.wait_for("│ JOGO CARREGADO     │")
+        web.key("Enter")
+        web.wait_for("│► ABRIR   │")
+        expect(web.status() == saved_status, "the native save loads another hero")
 
         # Sharp at twice the pixel density too: every dot a whole square of
         # the screen's pixels, the canvas half as large in CSS pixels.
