@@ -48,6 +48,21 @@ test: tests
 bench: tests
 	./$(BUILD)/bench/zarkoven_bench $(BUILD)
 
+# The game as one web page, $(WEB_BUILD)/zarkoven.html, by Debian's Emscripten.
+# Its optimiser needs the JavaScript modules of Debian's Node.js packages,
+# which another Node.js does not look for by itself.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+.PHONY: web clean-web
+web:
+	@scripts/install-deps web
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel $(CMAKE_FLAGS) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+test bench sanitize: web
+clean: clean-web
+clean-web:
+	rm -rf $(WEB_BUILD)
+
 # clang-format's layout and clang-tidy's checks, warnings as errors, over the
 # tests' sources too.
 lint: tests

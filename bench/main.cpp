@@ -1,7 +1,7 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [web] [headless]
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -20,7 +20,8 @@
 
 namespace zarkoven::bench {
 std::vector<Figure> windowFigures(const std::string& binary);
-}
+std::vector<Figure> webFigures(const std::string& page);
+}  // namespace zarkoven::bench
 
 namespace {
 
@@ -89,9 +90,10 @@ void printTable(const std::vector<zarkoven::bench::Figure>& figures) {
 int main(int argc, char** argv) {
   using namespace zarkoven::bench;
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [headless]\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [web] [headless]\n",
+        argv[0]);
     return 2;
   }
   const std::string binary = binaryPath(argv[1]);
@@ -119,6 +121,10 @@ int main(int argc, char** argv) {
   if (all || groups.count("window")) {
     std::fprintf(stderr, "measuring the window under Xvfb (about 8 s)...\n");
     add(windowFigures(binary));
+  }
+  if (all || groups.count("web")) {
+    std::fprintf(stderr, "measuring the web page in headless Chromium (about 15 s)...\n");
+    add(webFigures(ZARKOVEN_WEB_PAGE));
   }
   if (all || groups.count("headless")) {
     std::fprintf(stderr, "running the headless battles...\n");

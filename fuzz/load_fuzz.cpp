@@ -3,7 +3,6 @@
 // said why nothing was loaded and nothing changed.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bits.h"
 #include "savegame/save_record.h"
 #include "support/rig.h"
 
@@ -68,8 +68,8 @@ void loadOnce(const std::uint8_t* data, std::size_t size) {
     require(messageIs(rig, "│ ARQUIVO INVALIDO   │") || messageIs(rig, "│ VERSAO ERRADA DO   │"),
             "no message told why nothing was loaded");
     require(rig.game.hero == before, "a refused load changed the hero");
-    require(std::bit_cast<std::uint32_t>(rig.game.sessionClock.startTime) ==
-                std::bit_cast<std::uint32_t>(startTime),
+    require(bitCast<std::uint32_t>(rig.game.sessionClock.startTime) ==
+                bitCast<std::uint32_t>(startTime),
             "a refused load moved the play clock");
   }
 

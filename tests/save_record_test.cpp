@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +9,7 @@
 
 #include "console/play_clock.h"
 #include "game/game_tables.h"
+#include "platform/bits.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -53,7 +53,7 @@ TEST(SaveRecord, ReadingGivesBackEveryByte) {
   nan[36] = 0x01;
   nan[38] = 0x80;
   nan[39] = 0xFF;
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(decodeSaveRecord(nan).playTime), 0xFF800001u);
+  EXPECT_EQ(bitCast<std::uint32_t>(decodeSaveRecord(nan).playTime), 0xFF800001u);
   EXPECT_EQ(encodeSaveRecord(decodeSaveRecord(nan)), nan);
 }
 

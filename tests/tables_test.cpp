@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <set>
 #include <string>
 
 #include "console/numbers.h"
 #include "game/game_tables.h"
+#include "platform/bits.h"
 
 namespace zarkoven {
 namespace {
@@ -99,7 +99,7 @@ TEST(Tables, ItemsEffectsAndShopLists) {
 }
 
 TEST(Tables, EncounterLimitFollowsTheSinglePrecisionMultiplier) {
-  const float multiplier = std::bit_cast<float>(0x401DDDDEu);
+  const float multiplier = bitCast<float>(0x401DDDDEu);
   EXPECT_GT(multiplier, 74.0 / 30);
   const int maxId[] = {2,  4,  7,  9,  12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37,
                        39, 41, 44, 46, 49, 51, 54, 56, 59, 61, 64, 66, 69, 71, 74};

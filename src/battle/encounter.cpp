@@ -1,17 +1,17 @@
 #include "battle/encounter.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "console/numbers.h"
 #include "game/rolls.h"
+#include "platform/bits.h"
 
 namespace zarkoven {
 namespace {
 
 // The float nearest 74/30, a hair above it, so that level 15 gives 37 and
 // level 30 gives 74.
-const float kIdsPerLevel = std::bit_cast<float>(std::uint32_t{0x401DDDDE});
+const float kIdsPerLevel = bitCast<float>(std::uint32_t{0x401DDDDE});
 
 // Up to this level every battle draws from the whole range of the level;
 // above it only this many in a hundred do, the others from its upper half.

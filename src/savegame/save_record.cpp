@@ -1,11 +1,11 @@
 #include "savegame/save_record.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
 #include "console/numbers.h"
+#include "platform/bits.h"
 
 namespace zarkoven {
 namespace {
@@ -99,7 +99,7 @@ SaveBytes encodeSaveRecord(const SaveRecord& record) {
   for (const SaveField& field : kFields) {
     putBytes(bytes, field.offset, field.width, static_cast<std::uint32_t>(record.*field.stored));
   }
-  putBytes(bytes, kPlayTimeOffset, 4, std::bit_cast<std::uint32_t>(record.playTime));
+  putBytes(bytes, kPlayTimeOffset, 4, bitCast<std::uint32_t>(record.playTime));
   return bytes;
 }
 
@@ -111,7 +111,7 @@ SaveRecord decodeSaveRecord(std::span<const std::uint8_t, kSaveRecordSize> bytes
     record.*field.stored =
         field.width == 2 ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
   }
-  record.playTime = std::bit_cast<float>(getBytes(bytes, kPlayTimeOffset, 4));
+  record.playTime = bitCast<float>(getBytes(bytes, kPlayTimeOffset, 4));
   return record;
 }
 

@@ -8,10 +8,11 @@ trap 'rm -rf "$work"' EXIT
 
 tree() {
   rm -rf "$work/src"
-  mkdir -p "$work"/src/{platform/terminal,console,game,frame,character,battle,shop,savegame,app}
+  mkdir -p "$work"/src/{platform/terminal,platform/web,console,game,frame,character,battle,shop,savegame,app}
   echo '#include <string>' >"$work/src/platform/platform.h"
   printf '#include <termios.h>\n#include "platform/platform.h"\n' >"$work/src/platform/terminal/terminal.cpp"
   printf '#include <cmath>\n#include "platform/platform.h"\n' >"$work/src/console/console.cpp"
+  printf '#include <emscripten.h>\n#include "platform/window/picture.h"\n' >"$work/src/platform/web/page.cpp"
   echo '#include "console/console.h"' >"$work/src/game/game.cpp"
   echo '#include "game/game.h"' >"$work/src/character/item_menu.cpp"
   printf '#include "game/game.h"\n#include "character/item_menu.h"\n#include "battle/damage.h"\n' \
@@ -52,6 +53,9 @@ cases=(
   "src/platform/platform.h|#include \"console/console.h\"|the interfaces include the console"
   "src/platform/terminal/terminal.cpp|#include \"game/game.h\"|the real platform includes the game"
   "src/platform/text_screen.h|#include <ncurses.h>|a library header in the interfaces"
+  "src/battle/battle.cpp|#include <emscripten/html5.h>|Emscripten's header in the game"
+  "src/frame/startup.cpp|#include \"platform/web/page.h\"|the web page in the game"
+  "src/platform/web/page.cpp|#include \"savegame/save_record.h\"|the web page includes the game"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line what <<<"$c"

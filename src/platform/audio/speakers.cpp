@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-
-#include "platform/audio/sdl_speaker.h"
-#include "platform/audio/wav_speaker.h"
 
 namespace zarkoven {
 namespace {
@@ -55,38 +51,6 @@ void PacedSpeaker::play(std::span<const Tone> tones, std::string_view /*source*/
   sound(tones, lastEnd_ ? std::max(0.0, start - *lastEnd_) : 0);
   lastEnd_ = start + total;
   timeline_.waitForEnd();
-}
-
-void DeviceSpeaker::play(std::span<const Tone> tones, std::string_view source) {
-  if (!speaker_) {
-    const bool audible = std::any_of(tones.begin(), tones.end(),
-                                     [](const Tone& t) { return playableSeconds(t) > 0; });
-    if (!audible) return;
-    speaker_ = SdlSpeaker::open(timeline_);
-    if (!speaker_) speaker_ = std::make_unique<SilentSpeaker>(timeline_);
-    // Opening the device is no part of the game's time: the tones start from
-    // the present rather than rushing to make up for it.
-    timeline_.restart();
-  }
-  speaker_->play(tones, source);
-}
-
-std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSetting) {
-  Timeline& timeline = clock.timeline();
-  const std::string_view setting = audioSetting ? audioSetting : "auto";
-  if (setting == "none") return std::make_unique<SilentSpeaker>(timeline);
-  constexpr std::string_view kWavPrefix = "wav:";
-  if (setting.starts_with(kWavPrefix)) {
-    const std::string path(setting.substr(kWavPrefix.size()));
-    if (auto wav = WavSpeaker::create(timeline, path)) return wav;
-    return std::make_unique<SilentSpeaker>(timeline);
-  }
-  return std::make_unique<DeviceSpeaker>(timeline);
-}
-
-std::string recordingProblem(const Speaker& speaker) {
-  const auto* wav = dynamic_cast<const WavSpeaker*>(&speaker);
-  return wav ? wav->problem() : std::string();
 }
 
 }  // namespace zarkoven

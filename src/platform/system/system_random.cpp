@@ -1,8 +1,9 @@
 #include "platform/system/system_random.h"
 
-#include <bit>
 #include <charconv>
 #include <cstring>
+
+#include "platform/bits.h"
 
 namespace zarkoven {
 
@@ -12,7 +13,7 @@ SystemRandom::SystemRandom(std::optional<std::uint32_t> fixedSeed) : fixedSeed_(
 
 void SystemRandom::seed(float clockValue) {
   // The clock value's bits: two start times a tick apart give different seeds.
-  engine_.seed(fixedSeed_ ? *fixedSeed_ : std::bit_cast<std::uint32_t>(clockValue));
+  engine_.seed(fixedSeed_ ? *fixedSeed_ : bitCast<std::uint32_t>(clockValue));
 }
 
 float SystemRandom::next() { return toUnit(static_cast<std::uint32_t>(engine_())); }

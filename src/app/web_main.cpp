@@ -1,0 +1,45 @@
+// Program entry of the web page: wires the browser's platform to the game.
+// The page passes its query string (location.search) as the one argument;
+// when a game ends, its last screen stays until the player asks for a new one.
+
+#include <memory>
+#include <string>
+
+#include "app/flow.h"
+#include "frame/startup.h"
+#include "game/game.h"
+#include "platform/audio/speakers.h"
+#include "platform/system/system_clock.h"
+#include "platform/system/system_random.h"
+#include "platform/web/browser_storage.h"
+#include "platform/web/console_font.h"
+#include "platform/web/page.h"
+#include "platform/web/query.h"
+#include "platform/web/web_speaker.h"
+
+int main(int argc, char** argv) {
+  using namespace zarkoven;
+  const web::PageCommandLine line = web::commandLineOfQuery(argc > 1 ? argv[1] : "");
+  const CommandLine commandLine = parseCommandLine(commandLineText({line.text}));
+  for (;;) {
+    SystemClock clock;
+    web::Page page(web::kConsoleFont, clock);
+    clock.setFrontEndWait(&page);
+    const bool noSound = commandLine.help || commandLine.options.noSound;
+    page.wantSound(!noSound);
+    std::unique_ptr<Speaker> speaker;
+    if (noSound) {
+      speaker = std::make_unique<SilentSpeaker>(clock.timeline());
+    } else {
+      speaker = std::make_unique<web::WebSpeaker>(clock.timeline());
+    }
+    SystemRandom random(line.seed);
+    web::BrowserStorage storage;
+    web::StorageFiles files(storage);
+    Platform platform{page, page, clock, *speaker, random, files};
+    Game game(platform);
+    runProgram(game, {line.text});
+    page.waitForNewGame(game.console.screen());
+    clock.setFrontEndWait(nullptr);
+  }
+}

@@ -1,0 +1,53 @@
+# The game as one web page (make web): the game library, the platform pieces
+# a browser can run and the page's own, compiled to WebAssembly by Emscripten,
+# with the console font put into the code and the code into the page.
+
+set(ZARKOVEN_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
+set(ZARKOVEN_FONT_FILE /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
+  "The PSF console font put into the page")
+
+# The font is read at build time by the window's own PSF reader, in a small
+# tool built with the machine's own compiler.
+find_program(ZARKOVEN_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+set(font_tool ${CMAKE_BINARY_DIR}/zarkoven_embed_font)
+set(font_tool_sources ${ZARKOVEN_WEB_DIR}/embed_font.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/window/font.cpp ${CMAKE_SOURCE_DIR}/src/platform/cp437.cpp)
+add_custom_command(OUTPUT ${font_tool}
+  COMMAND ${ZARKOVEN_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src ${font_tool_sources}
+    -ldl -o ${font_tool}
+  DEPENDS ${font_tool_sources} ${CMAKE_SOURCE_DIR}/src/platform/window/font.h
+  COMMENT "Building the font tool with ${ZARKOVEN_HOST_CXX}")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/console_font.cpp
+  COMMAND ${font_tool} ${ZARKOVEN_FONT_FILE} ${CMAKE_BINARY_DIR}/console_font.cpp
+  DEPENDS ${font_tool} ${ZARKOVEN_FONT_FILE}
+  COMMENT "Putting the console font into the page")
+
+add_executable(zarkoven_web
+  src/app/web_main.cpp
+  ${ZARKOVEN_WEB_DIR}/browser_storage.cpp ${ZARKOVEN_WEB_DIR}/keys.cpp
+  ${ZARKOVEN_WEB_DIR}/page.cpp ${ZARKOVEN_WEB_DIR}/query.cpp
+  ${ZARKOVEN_WEB_DIR}/storage.cpp ${ZARKOVEN_WEB_DIR}/web_speaker.cpp
+  ${CMAKE_BINARY_DIR}/console_font.cpp
+  src/platform/window/banner_console.cpp src/platform/window/picture.cpp
+  src/platform/audio/speakers.cpp
+  src/platform/system/signals.cpp src/platform/system/system_clock.cpp
+  src/platform/system/system_random.cpp)
+target_link_libraries(zarkoven_web PRIVATE zarkoven_app)
+set_target_properties(zarkoven_web PROPERTIES OUTPUT_NAME zarkoven SUFFIX .js)
+# Small rather than fast: the game does little, and the page is downloaded.
+target_compile_options(zarkoven_web PRIVATE -Oz)
+target_compile_options(zarkoven_game PRIVATE -Oz)
+target_compile_options(zarkoven_app PRIVATE -Oz)
+target_compile_options(zarkoven_screen PRIVATE -Oz)
+target_link_options(zarkoven_web PRIVATE
+  -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sENVIRONMENT=web -sFILESYSTEM=0
+  -sMALLOC=emmalloc -sEXPORTED_RUNTIME_METHODS=stringToUTF8)
+
+# The page: its template with the script (and in it the WebAssembly) inlined.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zarkoven.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${ZARKOVEN_WEB_DIR}/page.html
+    -DSCRIPT=${CMAKE_BINARY_DIR}/zarkoven.js -DOUTPUT=${CMAKE_BINARY_DIR}/zarkoven.html
+    -P ${ZARKOVEN_WEB_DIR}/inline_script.cmake
+  DEPENDS zarkoven_web ${ZARKOVEN_WEB_DIR}/page.html ${ZARKOVEN_WEB_DIR}/inline_script.cmake
+  COMMENT "Writing zarkoven.html")
+add_custom_target(zarkoven_page ALL DEPENDS ${CMAKE_BINARY_DIR}/zarkoven.html)

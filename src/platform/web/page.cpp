@@ -1,0 +1,132 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/web/keys.h"
+#include "platform/window/picture.h"
+
+// The page's script (page.html) holds the canvas, the key events, the buttons
+// and the sound; these are the game's calls into it.
+EM_JS(void, pageShow, (const std::uint8_t* rgba, int size, const char* text),
+      { zarkovenPage.show(HEAPU8.subarray(rgba, rgba + size), UTF8ToString(text)); });
+EM_ASYNC_JS(void, pageWaitForInput, (double seconds), { await zarkovenPage.nextInput(seconds); });
+EM_JS(void, pageWantSound, (bool wanted), { zarkovenPage.wantSound(wanted); });
+EM_ASYNC_JS(void, pageWaitForNewGame, (), { await zarkovenPage.newGameAsked(); });
+
+namespace zarkoven::web {
+namespace {
+
+// Below this a timed wait is not slept: a browser's timers count whole
+// milliseconds, and the timeline makes up the difference in the next wait.
+constexpr double kShortestSleepSeconds = 0.001;
+
+// The keys pressed in the page and not yet read, in their order. The page's
+// key handler puts them here while the game sleeps in one of its waits.
+std::deque<std::string>& pressed() {
+  static std::deque<std::string> keys;
+  return keys;
+}
+
+// The page writes the KeyboardEvent.key of each press here.
+char keyName[64];
+
+// The picture's rows as text, in the characters a UTF-8 terminal shows.
+std::string screenText(const TextScreen& screen) {
+  std::string text;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    if (row > 1) text += '\n';
+    text += screen.rowText(row);
+  }
+  return text;
+}
+
+}  // namespace
+
+Page::Page(const window::Font& font, MonotonicTime& time)
+    : font_(font),
+      time_(time),
+      pixels_(static_cast<std::size_t>(window::kPictureWidth * window::kPictureHeight)),
+      rgba_(pixels_.size() * 4) {
+  pressed().clear();
+  show(banner_.screen());
+}
+
+void Page::printLine(std::string_view utf8) {
+  banner_.printLine(utf8);
+  if (!gameStarted_) show(banner_.screen());
+}
+
+void Page::present(const TextScreen& screen) {
+  gameStarted_ = true;
+  if (screen != shown_) show(screen);
+}
+
+void Page::show(const TextScreen& screen) {
+  shown_ = screen;
+  window::drawPicture(screen, font_, pixels_);
+  for (std::size_t i = 0; i < pixels_.size(); ++i) {
+    const std::uint32_t p = pixels_[i];
+    rgba_[4 * i] = static_cast<std::uint8_t>(p >> 16);
+    rgba_[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+    rgba_[4 * i + 2] = static_cast<std::uint8_t>(p);
+    rgba_[4 * i + 3] = 0xFF;
+  }
+  pageShow(rgba_.data(), static_cast<int>(rgba_.size()), screenText(screen).c_str());
+}
+
+std::string Page::readKey() {
+  while (pressed().empty()) pageWaitForInput(-1);
+  std::string key = std::move(pressed().front());
+  pressed().pop_front();
+  return key;
+}
+
+bool Page::waitForKey(double seconds) {
+  const double deadline = time_.monotonicSeconds() + std::max(seconds, 0.0);
+  while (pressed().empty()) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining <= 0) break;
+    pageWaitForInput(remaining);
+  }
+  return !pressed().empty();
+}
+
+void Page::flush() { pressed().clear(); }
+
+void Page::waitUntil(double deadline) {
+  for (;;) {
+    const double remaining = deadline - time_.monotonicSeconds();
+    if (remaining < kShortestSleepSeconds) return;
+    emscripten_sleep(static_cast<unsigned>(remaining * 1000));
+  }
+}
+
+void Page::wantSound(bool wanted) { pageWantSound(wanted); }
+
+void Page::waitForNewGame(const TextScreen& last) {
+  if (gameStarted_ && last != shown_) show(last);
+  pageWaitForNewGame();
+}
+
+}  // namespace zarkoven::web
+
+// A key press in the page, its KeyboardEvent.key in keyName: 1 when it is a key
+// of the game (queued, and kept from the browser), 2 when it switches full
+// screen, 0 when the browser is to have it.
+extern "C" EMSCRIPTEN_KEEPALIVE int zarkovenKeyPressed(unsigned modifiers) {
+  using namespace zarkoven::web;
+  const std::string_view key(keyName, strnlen(keyName, sizeof keyName));
+  if (togglesFullScreen(key, modifiers)) return 2;
+  std::optional<std::string> game = keyOfPress(key, modifiers);
+  if (!game) return 0;
+  pressed().push_back(std::move(*game));
+  return 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* zarkovenKeyName() { return zarkoven::web::keyName; }

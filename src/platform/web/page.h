@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/system/system_clock.h"
+#include "platform/window/banner_console.h"
+#include "platform/window/font.h"
+
+namespace zarkoven::web {
+
+// The game in its web page: the banner, then the game's grid, drawn by the
+// window's picture code into the page's canvas and kept as text in its
+// #screen element; the keys from the page's key events and touch buttons;
+// the clock's waits as sleeps that give the browser its turn (Asyncify). A
+// wait for a key sleeps until the page's next input, with no timer: an idle
+// page costs nothing.
+class Page : public Display, public Keyboard, public FrontEndWait {
+ public:
+  Page(const window::Font& font, MonotonicTime& time);
+
+  void printLine(std::string_view utf8) override;
+  void present(const TextScreen& screen) override;
+
+  std::string readKey() override;
+  bool waitForKey(double seconds) override;
+  void flush() override;
+
+  void waitUntil(double deadline) override;
+
+  // Whether the player's first key or touch is to start the page's sound
+  // (browsers allow sound only after one).
+  void wantSound(bool wanted);
+  // The game has ended: its last screen stays (the banner when the game
+  // never started), and this returns when the player asks for a new game.
+  void waitForNewGame(const TextScreen& last);
+
+ private:
+  void show(const TextScreen& screen);
+
+  const window::Font& font_;
+  MonotonicTime& time_;
+  window::BannerConsole banner_;
+  bool gameStarted_ = false;
+  TextScreen shown_;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace zarkoven::web

@@ -1,0 +1,44 @@
+#include "platform/web/web_speaker.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+
+// The page's audio clock in seconds, or -1 while the page may make no sound.
+EM_JS(double, pageAudioTime, (), { return zarkovenPage.audioTime(); });
+EM_JS(int, pageAudioRate, (), { return zarkovenPage.audioRate(); });
+EM_JS(void, pageAudioPlay, (const std::int16_t* samples, int count, double at),
+      { zarkovenPage.play(HEAP16.subarray(samples >> 1, (samples >> 1) + count), at); });
+
+namespace zarkoven::web {
+namespace {
+
+// The WAV recording's and the sound device's loudness.
+constexpr double kAmplitude = 0.2 * 32767;
+// Samples that would start closer to the present than this count as late.
+constexpr double kLateSeconds = 0.005;
+
+}  // namespace
+
+void WebSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
+  const double now = pageAudioTime();
+  if (now < 0) return;
+  const int rate = pageAudioRate();
+  if (!wave_ || wave_->sampleRate() != rate) {
+    wave_.emplace(rate, kAmplitude);
+    nextFrame_ = 0;
+  }
+  samples_.clear();
+  if (static_cast<double>(nextFrame_) / rate < now + kLateSeconds) {
+    nextFrame_ = static_cast<std::int64_t>(std::ceil((now + kLeadSeconds) * rate));
+  } else {
+    wave_->render(0, gapSeconds, samples_);
+  }
+  for (const Tone& tone : tones) wave_->render(tone.frequency, playableSeconds(tone), samples_);
+  if (samples_.empty()) return;
+  pageAudioPlay(samples_.data(), static_cast<int>(samples_.size()),
+                static_cast<double>(nextFrame_) / rate);
+  nextFrame_ += static_cast<std::int64_t>(samples_.size());
+}
+
+}  // namespace zarkoven::web

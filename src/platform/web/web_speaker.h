@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/audio/speakers.h"
+
+namespace zarkoven::web {
+
+// The speaker through the page's Web Audio: the tones of each call rendered
+// as the WAV recording's square wave and scheduled on the audio clock right
+// after the previous call's, with the silence between the two as on the
+// timeline. When nothing is left to play, the next tones start a short lead
+// after the present. Until the player's first key lets the page make sound
+// the tones are silent, with the same timing.
+class WebSpeaker : public PacedSpeaker {
+ public:
+  // Silence ahead of tones that start from a quiet speaker, so that the
+  // audio clock does not reach them before they are scheduled.
+  static constexpr double kLeadSeconds = 0.030;
+
+  using PacedSpeaker::PacedSpeaker;
+
+ protected:
+  void sound(std::span<const Tone> tones, double gapSeconds) override;
+
+ private:
+  std::optional<SquareWave> wave_;
+  // Where the next samples go on the audio clock, in its samples.
+  std::int64_t nextFrame_ = 0;
+  std::vector<std::int16_t> samples_;
+};
+
+}  // namespace zarkoven::web
