@@ -38,7 +38,7 @@ class FilesTest : public ::testing::Test {
   }
 
   static bool exists(const std::string& name) {
-    struct stat info {};
+    struct stat info{};
     return lstat(name.c_str(), &info) == 0;
   }
   static Bytes pattern(std::size_t size, std::uint8_t start) {
@@ -123,9 +123,9 @@ TEST_F(FilesTest, ATemporaryFileBesideTheSaveTakesItsPlace) {
   const std::vector<std::string> names = namesIn(".");
   ASSERT_EQ(names.size(), 2u);
   const std::string& name = names[1];
-  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.XXXXXX").size());
-  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.", 0), 0u);
-  struct stat info {};
+  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.~zarkoven-temp~XXXXXX").size());
+  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.~zarkoven-temp~", 0), 0u);
+  struct stat info{};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(info.st_size, 0);
@@ -206,8 +206,8 @@ TEST_F(FilesTest, FailuresComeBackAsErrno) {
 
 TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
   // A file size limit stops the write part of the way, as a full disk does.
-  struct sigaction ignore {};
-  struct sigaction previous {};
+  struct sigaction ignore{};
+  struct sigaction previous{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
   rlimit saved{};

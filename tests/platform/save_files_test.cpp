@@ -37,6 +37,11 @@ constexpr float kEarlierMoney = 77;
 
 const bool kRoot = geteuid() == 0;
 
+// The name of a temporary file of the game's own, with its six letters.
+std::string temporaryNamed(const std::string& letters) {
+  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
+}
+
 Bytes recordBytes(float money, std::size_t size = 42) {
   HeroState hero{3, 120, money, 4, 15, 22, 19, 3, 2, 1, 0};
   SaveRecord record = saveRecordOf(hero);
@@ -103,7 +108,7 @@ class RealSaveTest : public ::testing::Test {
   }
   Bytes content(const std::string& name) const { return fileContent(path(name)); }
   struct stat info(const std::string& name) const {
-    struct stat result {};
+    struct stat result{};
     EXPECT_EQ(lstat(path(name).c_str(), &result), 0) << name;
     return result;
   }
@@ -310,7 +315,7 @@ TEST_F(RealSaveTest, ASaveByRootKeepsThePlayersOwnerAndGroup) {
   if (!kRoot) GTEST_SKIP() << "needs root";
   put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0640);
   // What an earlier save by root, killed, left: it too had the player's owner.
-  put("ZARKOVEN.SAV.Kill01", {1}, 0640);
+  put(temporaryNamed("Kill01"), {1}, 0640);
   const ino_t before = info("ZARKOVEN.SAV").st_ino;
   dropToPlayer_ = false;
   EXPECT_EQ(save().messages, kSaved);
@@ -382,30 +387,42 @@ TEST_F(RealSaveTest, AFileSizeLimitFailsTheSaveWithCodeSixtyOne) {
   EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
 }
 
+// Copies a player keeps beside the save, whatever their names, are never
+// taken for leftovers: only the game's own temporary names are.
 TEST_F(RealSaveTest, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
   put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
-  for (const char* name :
-       {"ZARKOVEN.SAV.Ab3dE9", "ZARKOVEN.SAV.zz0000", "ZARKOVEN.SAV.Held01", "ZARKOVEN.SAV.bak",
-        "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.ab-def", "OTHER.SAV.Ab3dE9"}) {
-    put(name, {1, 2, 3});
-  }
-  ASSERT_EQ(mkdir(path("ZARKOVEN.SAV.dir000").c_str(), 0755), 0);
-  own(path("ZARKOVEN.SAV.dir000"));
-  ASSERT_EQ(symlink("OTHER.SAV.Ab3dE9", path("ZARKOVEN.SAV.link00").c_str()), 0);
-  own(path("ZARKOVEN.SAV.link00"));
-  std::vector<std::string> staying = {
-      "OTHER.SAV.Ab3dE9",    "ZARKOVEN.SAV",     "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.Held01",
-      "ZARKOVEN.SAV.ab-def", "ZARKOVEN.SAV.bak", "ZARKOVEN.SAV.dir000",  "ZARKOVEN.SAV.link00"};
+  const std::vector<std::string> copies = {"ZARKOVEN.SAV.backup",
+                                           "ZARKOVEN.SAV.level5",
+                                           "ZARKOVEN.SAV.copia1",
+                                           "ZARKOVEN.SAV.ontem1",
+                                           "ZARKOVEN.SAV.Ab3dE9",
+                                           "ZARKOVEN.SAV.bak",
+                                           temporaryNamed("1234567"),
+                                           temporaryNamed("ab-def"),
+                                           temporaryNamed("Ab3dE"),
+                                           "OTHER.SAV.~zarkoven-temp~Ab3dE9",
+                                           "ZARKOVEN.SAV~zarkoven-temp~Ab3dE9"};
+  for (const auto& name : copies) put(name, recordBytes(kEarlierMoney));
+  for (const auto& name : {temporaryNamed("Ab3dE9"), temporaryNamed("zz0000")}) put(name, {1});
+  put(temporaryNamed("Held01"), {1, 2, 3});
+  ASSERT_EQ(mkdir(path(temporaryNamed("dir000")).c_str(), 0755), 0);
+  own(path(temporaryNamed("dir000")));
+  ASSERT_EQ(symlink("ZARKOVEN.SAV.bak", path(temporaryNamed("link00")).c_str()), 0);
+  own(path(temporaryNamed("link00")));
+  std::vector<std::string> staying = copies;
+  staying.insert(staying.end(), {"ZARKOVEN.SAV", temporaryNamed("Held01"), temporaryNamed("dir000"),
+                                 temporaryNamed("link00")});
   if (kRoot) {
-    put("ZARKOVEN.SAV.Root00", {4});
-    ASSERT_EQ(chown(path("ZARKOVEN.SAV.Root00").c_str(), 0, 0), 0);
-    staying.push_back("ZARKOVEN.SAV.Root00");
-    std::sort(staying.begin(), staying.end());
+    put(temporaryNamed("Root00"), {4});
+    ASSERT_EQ(chown(path(temporaryNamed("Root00")).c_str(), 0, 0), 0);
+    staying.push_back(temporaryNamed("Root00"));
   }
-  Holder live(path("ZARKOVEN.SAV.Held01"));
+  std::sort(staying.begin(), staying.end());
+  Holder live(path(temporaryNamed("Held01")));
   EXPECT_EQ(save().messages, kSaved);
   EXPECT_EQ(names(), staying);
-  EXPECT_EQ(content("ZARKOVEN.SAV.Held01"), (Bytes{1, 2, 3}));
+  for (const auto& name : copies) EXPECT_EQ(content(name), recordBytes(kEarlierMoney)) << name;
+  EXPECT_EQ(content(temporaryNamed("Held01")), (Bytes{1, 2, 3}));
   EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
 }
 
@@ -415,7 +432,8 @@ TEST_F(RealSaveTest, TheFileOfAGameKilledInItsSaveIsRemovedByTheNextSave) {
   EXPECT_FALSE(save().finished);
   const std::vector<std::string> left = names();
   ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left[1].rfind("ZARKOVEN.SAV.", 0), 0u);
+  EXPECT_EQ(left[1].rfind(temporaryNamed(""), 0), 0u);
+  EXPECT_EQ(left[1].size(), temporaryNamed("XXXXXX").size());
   EXPECT_EQ(moneyIn(content(left[1])), kSavedMoney);
   EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
 

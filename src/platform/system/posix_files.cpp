@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace zarkoven {
@@ -20,6 +21,10 @@ namespace {
 // holding the game up; plain files ignore it.
 constexpr int kOpenFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kFileMode = 0644;
+// Between the save's name and the six letters of a temporary file: a name no
+// player gives a copy of the save, so the clean-up never takes one of theirs
+// ("ZARKOVEN.SAV.backup", ".copia1") for a leftover.
+constexpr std::string_view kTemporaryMarker = ".~zarkoven-temp~";
 constexpr std::size_t kTemporaryLetters = 6;
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
@@ -45,15 +50,19 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // True when `path` still names the file open as `fd`.
 bool stillNamed(const std::string& path, int fd) {
-  struct stat named {};
-  struct stat open {};
+  struct stat named{};
+  struct stat open{};
   return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && sameFile(named, open);
 }
 
 bool isLeftoverName(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + 1 + kTemporaryLetters) return false;
-  if (name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '.') return false;
-  for (std::size_t i = prefix.size() + 1; i < name.size(); ++i) {
+  const std::size_t letters = prefix.size() + kTemporaryMarker.size();
+  if (name.size() != letters + kTemporaryLetters) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(prefix.size(), kTemporaryMarker.size(), kTemporaryMarker) != 0) {
+    return false;
+  }
+  for (std::size_t i = letters; i < name.size(); ++i) {
     const char c = name[i];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
       return false;
@@ -65,7 +74,7 @@ bool isLeftoverName(const std::string& name, const std::string& prefix) {
 // The path of the file open as `fd` under `name`: the name itself, or where
 // its symbolic links lead.
 int resolvedPath(const std::string& name, int fd, std::string& path) {
-  struct stat link {};
+  struct stat link{};
   if (::lstat(name.c_str(), &link) != 0) return errno;
   if (!S_ISLNK(link.st_mode)) {
     path = name;
@@ -101,7 +110,7 @@ int transferAll(std::span<Byte> data, std::size_t& done, Transfer transfer) {
 
 int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
   handle = -1;
-  struct stat info {};
+  struct stat info{};
   if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return EINVAL;
   int fd = openRetrying(name.c_str(), O_RDWR | kOpenFlags, kFileMode);
   if (fd < 0 && use == Use::Load && (errno == EACCES || errno == EPERM || errno == EROFS)) {
@@ -123,7 +132,7 @@ int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
 }
 
 int PosixFiles::length(Handle handle, std::int64_t& bytes) {
-  struct stat info {};
+  struct stat info{};
   if (::fstat(handle, &info) != 0) return errno;
   bytes = info.st_size;
   return 0;
@@ -168,7 +177,7 @@ std::string PosixFiles::directoryOf(Handle handle) const {
 
 int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle& temporary) {
   temporary = -1;
-  struct stat old {};
+  struct stat old{};
   if (::fstat(beside, &old) != 0) return errno;
   // A rename would leave the other names with the old save.
   if (old.st_nlink > 1) return EMLINK;
@@ -177,7 +186,8 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
   const std::string directory = directoryOf(beside) + "/";
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    std::string path = directory + prefix + "." + std::string(kTemporaryLetters, 'X');
+    std::string path =
+        directory + prefix + std::string(kTemporaryMarker) + std::string(kTemporaryLetters, 'X');
     for (std::size_t i = path.size() - kTemporaryLetters; i < path.size(); ++i) {
       path[i] = kLetters[pick(engine)];
     }
@@ -198,7 +208,7 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
       ::close(fd);
       return e;
     };
-    struct stat made {};
+    struct stat made{};
     if (::fstat(fd, &made) != 0) return fail(errno);
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
@@ -235,7 +245,7 @@ int PosixFiles::discard(Handle temporary) {
 int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
   // A temporary file takes the save's owner, which is not the player's where
   // root saves for another user.
-  struct stat save {};
+  struct stat save{};
   if (::fstat(beside, &save) != 0) return errno;
   DIR* directory = ::opendir(directoryOf(beside).c_str());
   if (directory == nullptr) return errno;
@@ -244,7 +254,7 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
   while (const dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
     if (!isLeftoverName(name, prefix)) continue;
-    struct stat named {};
+    struct stat named{};
     if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(named.st_mode) || (named.st_uid != ::geteuid() && named.st_uid != save.st_uid)) {
       continue;
@@ -253,7 +263,7 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
     if (fd < 0) continue;
     // A game still writing it holds its lock; and the name must still be the
     // file that was locked.
-    struct stat locked {};
+    struct stat locked{};
     if (lockRetrying(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 &&
         ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameFile(named, locked) && ::unlinkat(dirFd, name.c_str(), 0) != 0 && error == 0) {
