@@ -239,8 +239,6 @@ TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
       {"write EINVAL", failing(Op::Write, EINVAL), 25},
       {"sync EIO", failing(Op::Sync, EIO), 25},
       {"sync EINVAL", failing(Op::Sync, EINVAL), 25},
-      {"rename EACCES", failing(Op::Replace, EACCES), 75},
-      {"rename EBUSY", failing(Op::Replace, EBUSY), 70},
       {"rename ENOSPC", failing(Op::Replace, ENOSPC), 61},
       {"rename ENOENT", failing(Op::Replace, ENOENT), 76},
       {"rename EISDIR", failing(Op::Replace, EISDIR), 75},

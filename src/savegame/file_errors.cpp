@@ -8,6 +8,22 @@
 
 namespace zarkoven {
 
+bool cannotReplace(int errnum) {
+  switch (errnum) {
+    // A mount point (a file bound over the save), or another file system.
+    case EBUSY:
+    case EXDEV:
+    // A file system that does not rename, or a directory that refuses it.
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EPERM:
+    case EACCES:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int errorCode(int errnum, FileStage stage) {
   switch (errnum) {
     // The disk is full; a short write is reported as ENOSPC.

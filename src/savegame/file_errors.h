@@ -19,6 +19,11 @@ int errorCode(int errnum, FileStage stage);
 // but an earlier save can still be overwritten where it lies.
 bool isOutOfSpace(int errnum);
 
+// True when a new file cannot be renamed over the save although the save
+// itself may be written: it is a mount point of its own (a bind mount), lies
+// on another file system, or the file system does not rename over a file.
+bool cannotReplace(int errnum);
+
 // The error path of saving and loading: erases the yes/no box, then tells
 // which command failed and the code, each message acknowledged with a key.
 void showFileError(Console& console, std::string_view commandRow, int code);

@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,26 +123,10 @@ class RealSaveTest : public ::testing::Test {
   // Runs the command in the game directory, in a child process as the
   // player; `inChild` runs there first (as root, before the switch).
   Outcome run(Command command, const std::function<void()>& inChild = {}) {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(out[0]);
-      runChild(command, inChild, out[1]);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const ChildOutput child = inChildProcess([&](int out) { runChild(command, inChild, out); });
+    const std::string& text = child.text;
     Outcome outcome;
-    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.finished = child.finished;
     for (std::size_t at = 0, end; (end = text.find('\x1e', at)) != std::string::npos;
          at = end + 1) {
       outcome.messages.push_back(text.substr(at, end - at));
@@ -449,6 +437,55 @@ TEST_F(RealSaveTest, ASaveHeldByAnotherProgramIsCodeSeventy) {
   EXPECT_EQ(save().messages, saveFailed(70));
   EXPECT_EQ(load().messages, loadFailed(70));
   EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+}
+
+// Binds `source` over `target` in a mount namespace of this process's own:
+// no other process sees the mount, and it ends with the process whatever
+// happens to the test. False when this machine allows no such mount.
+bool bindPrivately(const std::string& source, const std::string& target) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool canBindPrivately(const std::string& scratch) {
+  const std::string source = scratch + "/probe.source";
+  const std::string target = scratch + "/probe.target";
+  createFile(source, {});
+  createFile(target, {});
+  const pid_t child = fork();
+  if (child == 0) _exit(bindPrivately(source, target) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  unlink(source.c_str());
+  unlink(target.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file bound over the save cannot be replaced by a rename (EBUSY): the
+// record goes into the bound file in place, whatever its length was.
+TEST_F(RealSaveTest, ASaveThatIsABindMountIsWrittenInPlace) {
+  if (!kRoot) GTEST_SKIP() << "needs root to bind a file over the save";
+  if (!canBindPrivately(top_)) GTEST_SKIP() << "no bind mount is possible here";
+  const std::string bound = top_ + "/bound.sav";
+  put("ZARKOVEN.SAV", {});
+  const auto bindOver = [&] {
+    if (!bindPrivately(bound, path("ZARKOVEN.SAV"))) _exit(5);
+  };
+  for (std::size_t oldSize : {0, 42, 100}) {
+    SCOPED_TRACE(oldSize);
+    createFile(bound, recordBytes(kEarlierMoney, oldSize));
+    own(bound);
+    EXPECT_EQ(save(bindOver).messages, kSaved);
+    EXPECT_EQ(moneyIn(fileContent(bound)), kSavedMoney);
+    // No temporary file left beside it, and the file beneath the mount untouched.
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+    EXPECT_TRUE(content("ZARKOVEN.SAV").empty());
+  }
+  createFile(bound, recordBytes(kEarlierMoney));
+  const Outcome loaded = load(bindOver);
+  EXPECT_EQ(loaded.messages, kLoaded);
+  EXPECT_EQ(loaded.money, kEarlierMoney);
 }
 
 }  // namespace
