@@ -18,7 +18,13 @@ int writeInPlace(FileAccess& files, FileAccess::Handle save, const SaveBytes& by
   std::size_t done = 0;
   int error = files.write(save, bytes, done);
   if (error == 0 && done != bytes.size()) error = ENOSPC;
-  if (error == 0) error = files.truncate(save, kSaveRecordSize);
+  // Only a longer file is cut: a file system that cannot cut files (FAT under
+  // FUSE) still takes a save over one of 42 bytes or fewer.
+  std::int64_t length = 0;
+  if (error == 0 &&
+      (files.length(save, length) != 0 || length > static_cast<std::int64_t>(kSaveRecordSize))) {
+    error = files.truncate(save, kSaveRecordSize);
+  }
   if (error == 0) error = files.sync(save);
   const int closeError = files.close(save);
   if (error == 0) error = closeError;

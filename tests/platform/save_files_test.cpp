@@ -488,5 +488,131 @@ TEST_F(RealSaveTest, ASaveThatIsABindMountIsWrittenInPlace) {
   EXPECT_EQ(loaded.money, kEarlierMoney);
 }
 
+// A FAT file system of 8 MB, made in the image file `image` and mounted on
+// `directory` for as long as the object lives, as a desktop mounts a memory
+// stick for its player (nobody here): no modes, no owners, and a root
+// directory of a fixed size, the smallest there is, so that it fills at once.
+// Through FUSE (fusefat), or the kernel's vfat on a loop device.
+class FatMount {
+ public:
+  enum class Kind { Fuse, Loop };
+
+  FatMount(Kind kind, const std::string& image, const std::string& directory)
+      : directory_(directory) {
+    const std::string quoted = "'" + image + "'";
+    if (std::system(
+            ("truncate -s 8M " + quoted + " && mkfs.vfat -r 16 " + quoted + " >/dev/null 2>&1")
+                .c_str()) != 0) {
+      problem = "mkfs.vfat cannot make a FAT file system";
+      return;
+    }
+    if (kind == Kind::Loop) {
+      if (std::system(("mount -o loop,uid=65534,gid=65534 " + quoted + " '" + directory +
+                       "' >/dev/null 2>&1")
+                          .c_str()) != 0) {
+        problem = "the kernel mounts no vfat image on a loop device here";
+        return;
+      }
+      mounted_ = true;
+      return;
+    }
+    daemon_ = fork();
+    if (daemon_ == 0) {
+      // The file system ends with the test, even one that is killed.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execlp("fusefat", "fusefat", "-f", "-o", "rw+,allow_other", image.c_str(), directory.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the mount itself: the directory on a device of its own.
+    struct stat above{};
+    stat((directory + "/..").c_str(), &above);
+    for (int i = 0; i < 3000 && !mounted_; ++i) {
+      struct stat here{};
+      if (stat(directory.c_str(), &here) == 0 && here.st_dev != above.st_dev) {
+        mounted_ = true;
+      } else if (waitpid(daemon_, nullptr, WNOHANG) == daemon_) {
+        daemon_ = -1;
+        break;
+      } else {
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    if (!mounted_) problem = "fusefat mounts no FAT image here";
+  }
+
+  ~FatMount() {
+    if (mounted_ && umount2(directory_.c_str(), 0) != 0) umount2(directory_.c_str(), MNT_DETACH);
+    if (daemon_ > 0) {
+      kill(daemon_, SIGTERM);
+      waitpid(daemon_, nullptr, 0);
+    }
+  }
+
+  FatMount(const FatMount&) = delete;
+  FatMount& operator=(const FatMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  std::string problem;
+
+ private:
+  std::string directory_;
+  pid_t daemon_ = -1;
+  bool mounted_ = false;
+};
+
+// FAT keeps no mode and no owner (fusefat refuses chmod() and chown(), and
+// ftruncate() even to the length a file already has): none of that may fail a
+// save where the file already has what the call would give it.
+class FatSaveTest : public RealSaveTest {
+ protected:
+  void savesAndLoads(FatMount::Kind kind) {
+    if (!kRoot) GTEST_SKIP() << "needs root to mount a FAT file system";
+    FatMount fat(kind, top_ + "/fat.img", dir_);
+    if (!fat.mounted()) GTEST_SKIP() << fat.problem;
+    // The first save makes the file, the next replaces it.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(save().messages, kSaved);
+      EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+      EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    }
+    createFile(path("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+    const Outcome loaded = load();
+    EXPECT_EQ(loaded.messages, kLoaded);
+    EXPECT_EQ(loaded.money, kEarlierMoney);
+
+    // The save goes through a new file there too: a game killed before the
+    // rename leaves the previous save whole, and the next save clears up.
+    killBeforeTheRename_ = true;
+    EXPECT_FALSE(save().finished);
+    killBeforeTheRename_ = false;
+    EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(save().messages, kSaved);
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+
+    // With its root directory full, FAT takes no new file: the record goes
+    // over the save in place, which is 42 bytes already and needs no cut.
+    int made = 0;
+    for (; made < 10000; ++made) {
+      const int fd =
+          open(path("F" + std::to_string(made)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+      if (fd < 0) break;
+      close(fd);
+    }
+    ASSERT_LT(made, 10000) << "the root directory never filled";
+    EXPECT_EQ(save().messages, kSaved);
+    EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    EXPECT_EQ(names().size(), static_cast<std::size_t>(made) + 1);
+  }
+};
+
+TEST_F(FatSaveTest, SavesOnFatUnderFuse) { savesAndLoads(FatMount::Kind::Fuse); }
+TEST_F(FatSaveTest, SavesOnFatOnALoopDevice) { savesAndLoads(FatMount::Kind::Loop); }
+
 }  // namespace
 }  // namespace zarkoven::testing

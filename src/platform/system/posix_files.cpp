@@ -236,6 +236,9 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
     };
     struct stat made{};
     if (int e = fileStatus(fd, made)) return fail(e);
+    // Only what differs is set: a file system without owners or modes (FAT)
+    // refuses the calls even where the new file already has what the old one
+    // has.
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
         errorOf([&] {
           return ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
@@ -243,7 +246,11 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
         }) != 0) {
       return fail(EPERM);
     }
-    if (int e = errorOf([&] { return ::fchmod(fd, old.st_mode & 07777); })) return fail(e);
+    // A change of owner clears the set-id bits, so the mode comes after it.
+    if (int e = fileStatus(fd, made)) return fail(e);
+    if ((made.st_mode & 07777) != (old.st_mode & 07777)) {
+      if (int e = errorOf([&] { return ::fchmod(fd, old.st_mode & 07777); })) return fail(e);
+    }
     temporary = fd;
     paths_[fd] = std::move(path);
     return 0;
