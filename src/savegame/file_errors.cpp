@@ -8,6 +8,8 @@
 
 namespace zarkoven {
 
+bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
+
 bool cannotReplace(int errnum) {
   switch (errnum) {
     // A mount point (a file bound over the save), or another file system.
@@ -25,12 +27,10 @@ bool cannotReplace(int errnum) {
 }
 
 int errorCode(int errnum, FileStage stage) {
+  // The disk is full (a short write is reported as ENOSPC), or the file has
+  // reached the size limit, which the player meets as a full disk too.
+  if (isOutOfSpace(errnum) || errnum == EFBIG) return 61;
   switch (errnum) {
-    // The disk is full; a short write is reported as ENOSPC.
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 61;
     // Too many files are open.
     case EMFILE:
     case ENFILE:
@@ -65,6 +65,8 @@ int errorCode(int errnum, FileStage stage) {
     case ENOENT:
     case ENOTDIR:
       return 76;
+    default:
+      break;
   }
   switch (stage) {
     case FileStage::Opening:
@@ -76,8 +78,6 @@ int errorCode(int errnum, FileStage stage) {
   }
   return 57;
 }
-
-bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
 
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);

@@ -16,7 +16,9 @@ enum class FileStage { Opening, Reading, Writing };
 int errorCode(int errnum, FileStage stage);
 
 // True for a disk or a quota that is full: a new file cannot be made or filled,
-// but an earlier save can still be overwritten where it lies.
+// but an earlier save can still be overwritten where it lies. A file-size
+// limit (EFBIG) has the same code but is not: it would stop a write in place
+// part of the way, over the earlier save.
 bool isOutOfSpace(int errnum);
 
 // True when a new file cannot be renamed over the save although the save
