@@ -55,8 +55,14 @@ Outcome speakerFor(const std::string& setting, bool readerOnFifo = false) {
   return outcome;
 }
 
-TEST(WavSetting, APathThatTakesNoRecordingIsToldInOneLine) {
+class WavSetting : public ::testing::Test {
+ protected:
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
   const std::string dir = makeScratchDirectory("zarkoven_wav_setting");
+};
+
+TEST_F(WavSetting, APathThatTakesNoRecordingIsToldInOneLine) {
   ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
   if (geteuid() == 0) {
     ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
@@ -98,7 +104,6 @@ TEST(WavSetting, APathThatTakesNoRecordingIsToldInOneLine) {
     EXPECT_TRUE(outcome.recording) << path;
     EXPECT_EQ(outcome.problem, "") << path;
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
