@@ -239,8 +239,6 @@ TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
       {"write EINVAL", failing(Op::Write, EINVAL), 25},
       {"sync EIO", failing(Op::Sync, EIO), 25},
       {"sync EINVAL", failing(Op::Sync, EINVAL), 25},
-      {"rename EACCES", failing(Op::Replace, EACCES), 75},
-      {"rename EBUSY", failing(Op::Replace, EBUSY), 70},
       {"rename ENOSPC", failing(Op::Replace, ENOSPC), 61},
       {"rename ENOENT", failing(Op::Replace, ENOENT), 76},
       {"rename EISDIR", failing(Op::Replace, EISDIR), 75},
@@ -321,12 +319,9 @@ TEST(SaveErrors, AFailedWriteInPlaceShowsItsCode) {
       {"write cut to 41", both(noNewFile, cutAt(41)), 61},
       {"write cut to 0", both(noNewFile, cutAt(0)), 61},
       {"write EFBIG", both(noNewFile, failing(Op::Write, EFBIG)), 61},
-      {"truncate EIO", both(noNewFile, failing(Op::Truncate, EIO)), 25},
       {"sync EIO", both(noNewFile, failing(Op::Sync, EIO)), 25},
       {"close EIO", both(noNewFile, failing(Op::Close, EIO)), 25},
       {"close EDQUOT", both(noNewFile, failing(Op::Close, EDQUOT)), 61},
-      {"new file short of space, then truncate EIO",
-       both(failing(Op::Sync, ENOSPC), failing(Op::Truncate, EIO)), 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -30,6 +30,11 @@ int main(int argc, char** argv) {
 
   signals::installTerminationHandlers();
   signals::installCrashHandlers();
+  // Said before a window or the terminal's game screen can hide it.
+  const char* seedSetting = std::getenv("ZARKOVEN_SEED");
+  if (const std::string problem = seedProblem(seedSetting); !problem.empty()) {
+    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+  }
   SystemClock clock;
   // The usage text is for the terminal it was asked from, never a window.
   const bool windowAsked = commandLine.window && !commandLine.help;
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
   // opened by the first tone.
   auto speaker =
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
-  SystemRandom random(parseSeed(std::getenv("ZARKOVEN_SEED")));
+  SystemRandom random(parseSeed(seedSetting));
   PosixFiles files;
   Platform platform{display, keyboard, clock, *speaker, random, files};
   // A maintainer's trace of the session; a trace that cannot be opened is

@@ -49,6 +49,10 @@ inline constexpr int kWeaponCount = 12;
 inline constexpr int kHealingItemCount = 3;
 // No healing item is sold to a hero who owns this many of its kind.
 inline constexpr float kMaxHealingCount = 99;
+// The most of a kind a save may hold: an edited save may hold more than 99,
+// up to what the item box has room for (three digits), and no purchase takes
+// a count beyond it.
+inline constexpr float kMostHealingCount = 999;
 
 struct GameTables {
   std::array<LevelRow, kTopLevel + 1> levels;

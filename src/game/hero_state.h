@@ -27,6 +27,15 @@ struct StartupOptions {
   bool crazyMode = false;
 };
 
+// The first play time whose text (hours:minutes:seconds) no longer shows its
+// whole seconds: single precision loses them in the hours and minutes from
+// here on, and the load refuses it. Play reaches it only after eight and a
+// half years, or from a save that was close to it.
+inline constexpr float kPlayTimeLimit = 268441216.0f;
+// The last play time below it (single precision steps by 32 there): the play
+// time stops here, so that no save holds a time the load refuses.
+inline constexpr float kLongestPlayTime = kPlayTimeLimit - 32;
+
 // The time base of the play time: the clock's value minus startTime. The
 // midnight correction is made once, and only when the difference is negative.
 struct SessionClock {
@@ -36,7 +45,7 @@ struct SessionClock {
   float elapsedSeconds(float clockNow) const {
     float d = clockNow - startTime;
     if (d < 0) d = d + kSecondsPerDay;
-    return d;
+    return d < kPlayTimeLimit ? d : kLongestPlayTime;
   }
   void resume(float clockNow, float playTime) { startTime = clockNow - playTime; }
 };

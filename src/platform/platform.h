@@ -156,10 +156,11 @@ class FileAccess {
   // Flushes the file's data to the disk.
   virtual int sync(Handle handle) = 0;
   virtual int close(Handle handle) = 0;
-  // Creates and opens a new file named `prefix`, "." and six letters or digits
-  // in the directory of the file `beside`, with its mode, owner and group, and
-  // holds it until it is closed. Refused with EPERM when the owner or group
-  // cannot be kept, and with EMLINK when `beside` has more than one name.
+  // Creates and opens a new file in the directory of the file `beside`, named
+  // `prefix` and a mark no player would put in a name, with its mode, owner
+  // and group, and holds it until it is closed. Refused with EPERM when the
+  // owner or group cannot be kept, and with EMLINK when `beside` has more
+  // than one name.
   virtual int createTemporary(Handle beside, const std::string& prefix, Handle& temporary) = 0;
   // Renames the temporary file over the file `target`; from then on
   // `temporary` is that file.

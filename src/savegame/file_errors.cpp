@@ -8,13 +8,29 @@
 
 namespace zarkoven {
 
-int errorCode(int errnum, FileStage stage) {
+bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
+
+bool cannotReplace(int errnum) {
   switch (errnum) {
-    // The disk is full; a short write is reported as ENOSPC.
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 61;
+    // A mount point (a file bound over the save), or another file system.
+    case EBUSY:
+    case EXDEV:
+    // A file system that does not rename, or a directory that refuses it.
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EPERM:
+    case EACCES:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int errorCode(int errnum, FileStage stage) {
+  // The disk is full (a short write is reported as ENOSPC), or the file has
+  // reached the size limit, which the player meets as a full disk too.
+  if (isOutOfSpace(errnum) || errnum == EFBIG) return 61;
+  switch (errnum) {
     // Too many files are open.
     case EMFILE:
     case ENFILE:
@@ -49,7 +65,6 @@ int errorCode(int errnum, FileStage stage) {
     case ENOENT:
     case ENOTDIR:
       return 76;
-    // Any other error takes the code of the stage it happened in.
     default:
       break;
   }
@@ -63,8 +78,6 @@ int errorCode(int errnum, FileStage stage) {
   }
   return 57;
 }
-
-bool isOutOfSpace(int errnum) { return errnum == ENOSPC || errnum == EDQUOT; }
 
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);

@@ -16,8 +16,15 @@ enum class FileStage { Opening, Reading, Writing };
 int errorCode(int errnum, FileStage stage);
 
 // True for a disk or a quota that is full: a new file cannot be made or filled,
-// but an earlier save can still be overwritten where it lies.
+// but an earlier save can still be overwritten where it lies. A file-size
+// limit (EFBIG) has the same code but is not: it would stop a write in place
+// part of the way, over the earlier save.
 bool isOutOfSpace(int errnum);
+
+// True when a new file cannot be renamed over the save although the save
+// itself may be written: it is a mount point of its own (a bind mount), lies
+// on another file system, or the file system does not rename over a file.
+bool cannotReplace(int errnum);
 
 // The error path of saving and loading: erases the yes/no box, then tells
 // which command failed and the code, each message acknowledged with a key.

@@ -18,7 +18,13 @@ int writeInPlace(FileAccess& files, FileAccess::Handle save, const SaveBytes& by
   std::size_t done = 0;
   int error = files.write(save, bytes, done);
   if (error == 0 && done != bytes.size()) error = ENOSPC;
-  if (error == 0) error = files.truncate(save, kSaveRecordSize);
+  // Only a longer file is cut: a file system that cannot cut files (FAT under
+  // FUSE) still takes a save over one of 42 bytes or fewer.
+  std::int64_t length = 0;
+  if (error == 0 &&
+      (files.length(save, length) != 0 || length > static_cast<std::int64_t>(kSaveRecordSize))) {
+    error = files.truncate(save, kSaveRecordSize);
+  }
   if (error == 0) error = files.sync(save);
   const int closeError = files.close(save);
   if (error == 0) error = closeError;
@@ -28,9 +34,9 @@ int writeInPlace(FileAccess& files, FileAccess::Handle save, const SaveBytes& by
 // The record goes to a new file beside the save, with the save's mode, owner
 // and group, and is renamed over it only once it is complete and on the disk:
 // whatever fails, the previous save stays whole. Where no such file can be
-// made or filled (a directory the player may not write, a full disk), the
-// save is written in place, as it always could be. Returns 0 or the game's
-// error code.
+// made, filled or renamed over the save (a directory the player may not
+// write, a full disk, a save that is a bind mount), the save is written in
+// place, as it always could be. Returns 0 or the game's error code.
 int writeSaveFile(FileAccess& files, const SaveBytes& bytes) {
   const std::string name(kSaveFileName);
   FileAccess::Handle save = -1;
@@ -47,16 +53,19 @@ int writeSaveFile(FileAccess& files, const SaveBytes& bytes) {
     files.close(save);
     return code;
   };
+  auto insteadInPlace = [&] {
+    files.discard(temporary);
+    return writeInPlace(files, save, bytes);
+  };
   std::size_t done = 0;
   int error = files.write(temporary, bytes, done);
   if (error == 0 && done != bytes.size()) error = ENOSPC;
   if (error == 0) error = files.sync(temporary);
-  if (isOutOfSpace(error)) {
-    files.discard(temporary);
-    return writeInPlace(files, save, bytes);
-  }
+  if (isOutOfSpace(error)) return insteadInPlace();
   if (error) return fail(errorCode(error, FileStage::Writing));
-  if (int e = files.replace(temporary, save)) return fail(errorCode(e, FileStage::Opening));
+  if (int e = files.replace(temporary, save)) {
+    return cannotReplace(e) ? insteadInPlace() : fail(errorCode(e, FileStage::Opening));
+  }
   // The new save is in place and its data on the disk. Should the directory
   // not reach the disk, a crash would at worst bring back the previous save,
   // so nothing from here on is a failed save.

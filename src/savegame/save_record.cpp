@@ -18,8 +18,7 @@ constexpr std::int32_t kFirstShieldId = 22;
 constexpr std::int32_t kLastShieldId = kItemCount;
 constexpr std::int32_t kMostInt16 = std::numeric_limits<std::int16_t>::max();
 constexpr std::int32_t kMostInt32 = std::numeric_limits<std::int32_t>::max();
-// Counts of up to three digits fit the item box; play itself stops at 99.
-constexpr std::int32_t kMostItems = 999;
+constexpr auto kMostItems = static_cast<std::int32_t>(kMostHealingCount);
 
 using FieldCheck = bool (*)(std::int32_t value, const SaveRecord& record, const GameTables& tables);
 

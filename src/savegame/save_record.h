@@ -33,11 +33,6 @@ struct SaveRecord {
   std::int32_t bossDefeated = 0;
 };
 
-// The first play time whose text (hours:minutes:seconds) no longer shows its
-// whole seconds: single precision loses them in the hours and minutes from
-// here on. Play reaches it only after eight and a half years.
-inline constexpr float kPlayTimeLimit = 268441216.0f;
-
 using SaveBytes = std::array<std::uint8_t, kSaveRecordSize>;
 
 // The tag and the hero's fields, each rounded half to even; the play time is

@@ -15,8 +15,10 @@ void attemptPurchase(Game& game, const HealingItemRow& item) {
     return;
   }
   // Equality, not "at least": a count above the limit can only come from a
-  // loaded game and does not stop further purchases.
-  if (hero.*item.count == kMaxHealingCount) {
+  // loaded game and does not stop further purchases, up to the most a save
+  // may hold, so that the game never saves a count its load refuses.
+  const float count = hero.*item.count;
+  if (count == kMaxHealingCount || count >= kMostHealingCount) {
     MessageBox::show(console, "│ VOCE JA POSSUI     │", "│ MUITOS             │");
     console.position(22, 38);
     console.print(item.plural);

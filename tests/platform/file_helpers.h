@@ -5,10 +5,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -33,6 +37,39 @@ inline void createFile(const std::string& path, const Bytes& content) {
 inline Bytes fileContent(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a child process wrote, and whether it ended with status 0 (not killed,
+// not blocked until its alarm).
+struct ChildOutput {
+  std::string text;
+  bool finished = false;
+};
+
+// Runs `body` in a child process, with the descriptor of a pipe to write to;
+// `body` ends the child with _exit().
+inline ChildOutput inChildProcess(const std::function<void(int out)>& body) {
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    body(out[1]);
+    _exit(1);
+  }
+  close(out[1]);
+  ChildOutput result;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    result.text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return result;
 }
 
 // The names in a directory, sorted, without "." and "..".

@@ -123,8 +123,8 @@ TEST_F(FilesTest, ATemporaryFileBesideTheSaveTakesItsPlace) {
   const std::vector<std::string> names = namesIn(".");
   ASSERT_EQ(names.size(), 2u);
   const std::string& name = names[1];
-  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.XXXXXX").size());
-  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.", 0), 0u);
+  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.~zarkoven-temp~XXXXXX").size());
+  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.~zarkoven-temp~", 0), 0u);
   struct stat info{};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -6,12 +6,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +40,11 @@ constexpr float kSavedMoney = 4321;
 constexpr float kEarlierMoney = 77;
 
 const bool kRoot = geteuid() == 0;
+
+// The name of a temporary file of the game's own, with its six letters.
+std::string temporaryNamed(const std::string& letters) {
+  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
+}
 
 Bytes recordBytes(float money, std::size_t size = 42) {
   HeroState hero{3, 120, money, 4, 15, 22, 19, 3, 2, 1, 0};
@@ -114,26 +123,10 @@ class RealSaveTest : public ::testing::Test {
   // Runs the command in the game directory, in a child process as the
   // player; `inChild` runs there first (as root, before the switch).
   Outcome run(Command command, const std::function<void()>& inChild = {}) {
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(out[0]);
-      runChild(command, inChild, out[1]);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const ChildOutput child = inChildProcess([&](int out) { runChild(command, inChild, out); });
+    const std::string& text = child.text;
     Outcome outcome;
-    outcome.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.finished = child.finished;
     for (std::size_t at = 0, end; (end = text.find('\x1e', at)) != std::string::npos;
          at = end + 1) {
       outcome.messages.push_back(text.substr(at, end - at));
@@ -310,7 +303,7 @@ TEST_F(RealSaveTest, ASaveByRootKeepsThePlayersOwnerAndGroup) {
   if (!kRoot) GTEST_SKIP() << "needs root";
   put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0640);
   // What an earlier save by root, killed, left: it too had the player's owner.
-  put("ZARKOVEN.SAV.Kill01", {1}, 0640);
+  put(temporaryNamed("Kill01"), {1}, 0640);
   const ino_t before = info("ZARKOVEN.SAV").st_ino;
   dropToPlayer_ = false;
   EXPECT_EQ(save().messages, kSaved);
@@ -382,30 +375,42 @@ TEST_F(RealSaveTest, AFileSizeLimitFailsTheSaveWithCodeSixtyOne) {
   EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
 }
 
+// Copies a player keeps beside the save, whatever their names, are never
+// taken for leftovers: only the game's own temporary names are.
 TEST_F(RealSaveTest, ASaveRemovesTheLeftoversOfKilledSavesOnly) {
   put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
-  for (const char* name :
-       {"ZARKOVEN.SAV.Ab3dE9", "ZARKOVEN.SAV.zz0000", "ZARKOVEN.SAV.Held01", "ZARKOVEN.SAV.bak",
-        "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.ab-def", "OTHER.SAV.Ab3dE9"}) {
-    put(name, {1, 2, 3});
-  }
-  ASSERT_EQ(mkdir(path("ZARKOVEN.SAV.dir000").c_str(), 0755), 0);
-  own(path("ZARKOVEN.SAV.dir000"));
-  ASSERT_EQ(symlink("OTHER.SAV.Ab3dE9", path("ZARKOVEN.SAV.link00").c_str()), 0);
-  own(path("ZARKOVEN.SAV.link00"));
-  std::vector<std::string> staying = {
-      "OTHER.SAV.Ab3dE9",    "ZARKOVEN.SAV",     "ZARKOVEN.SAV.1234567", "ZARKOVEN.SAV.Held01",
-      "ZARKOVEN.SAV.ab-def", "ZARKOVEN.SAV.bak", "ZARKOVEN.SAV.dir000",  "ZARKOVEN.SAV.link00"};
+  const std::vector<std::string> copies = {"ZARKOVEN.SAV.backup",
+                                           "ZARKOVEN.SAV.level5",
+                                           "ZARKOVEN.SAV.copia1",
+                                           "ZARKOVEN.SAV.ontem1",
+                                           "ZARKOVEN.SAV.Ab3dE9",
+                                           "ZARKOVEN.SAV.bak",
+                                           temporaryNamed("1234567"),
+                                           temporaryNamed("ab-def"),
+                                           temporaryNamed("Ab3dE"),
+                                           "OTHER.SAV.~zarkoven-temp~Ab3dE9",
+                                           "ZARKOVEN.SAV~zarkoven-temp~Ab3dE9"};
+  for (const auto& name : copies) put(name, recordBytes(kEarlierMoney));
+  for (const auto& name : {temporaryNamed("Ab3dE9"), temporaryNamed("zz0000")}) put(name, {1});
+  put(temporaryNamed("Held01"), {1, 2, 3});
+  ASSERT_EQ(mkdir(path(temporaryNamed("dir000")).c_str(), 0755), 0);
+  own(path(temporaryNamed("dir000")));
+  ASSERT_EQ(symlink("ZARKOVEN.SAV.bak", path(temporaryNamed("link00")).c_str()), 0);
+  own(path(temporaryNamed("link00")));
+  std::vector<std::string> staying = copies;
+  staying.insert(staying.end(), {"ZARKOVEN.SAV", temporaryNamed("Held01"), temporaryNamed("dir000"),
+                                 temporaryNamed("link00")});
   if (kRoot) {
-    put("ZARKOVEN.SAV.Root00", {4});
-    ASSERT_EQ(chown(path("ZARKOVEN.SAV.Root00").c_str(), 0, 0), 0);
-    staying.push_back("ZARKOVEN.SAV.Root00");
-    std::sort(staying.begin(), staying.end());
+    put(temporaryNamed("Root00"), {4});
+    ASSERT_EQ(chown(path(temporaryNamed("Root00")).c_str(), 0, 0), 0);
+    staying.push_back(temporaryNamed("Root00"));
   }
-  Holder live(path("ZARKOVEN.SAV.Held01"));
+  std::sort(staying.begin(), staying.end());
+  Holder live(path(temporaryNamed("Held01")));
   EXPECT_EQ(save().messages, kSaved);
   EXPECT_EQ(names(), staying);
-  EXPECT_EQ(content("ZARKOVEN.SAV.Held01"), (Bytes{1, 2, 3}));
+  for (const auto& name : copies) EXPECT_EQ(content(name), recordBytes(kEarlierMoney)) << name;
+  EXPECT_EQ(content(temporaryNamed("Held01")), (Bytes{1, 2, 3}));
   EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
 }
 
@@ -415,7 +420,8 @@ TEST_F(RealSaveTest, TheFileOfAGameKilledInItsSaveIsRemovedByTheNextSave) {
   EXPECT_FALSE(save().finished);
   const std::vector<std::string> left = names();
   ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left[1].rfind("ZARKOVEN.SAV.", 0), 0u);
+  EXPECT_EQ(left[1].rfind(temporaryNamed(""), 0), 0u);
+  EXPECT_EQ(left[1].size(), temporaryNamed("XXXXXX").size());
   EXPECT_EQ(moneyIn(content(left[1])), kSavedMoney);
   EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
 
@@ -432,6 +438,181 @@ TEST_F(RealSaveTest, ASaveHeldByAnotherProgramIsCodeSeventy) {
   EXPECT_EQ(load().messages, loadFailed(70));
   EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
 }
+
+// Binds `source` over `target` in a mount namespace of this process's own:
+// no other process sees the mount, and it ends with the process whatever
+// happens to the test. False when this machine allows no such mount.
+bool bindPrivately(const std::string& source, const std::string& target) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool canBindPrivately(const std::string& scratch) {
+  const std::string source = scratch + "/probe.source";
+  const std::string target = scratch + "/probe.target";
+  createFile(source, {});
+  createFile(target, {});
+  const pid_t child = fork();
+  if (child == 0) _exit(bindPrivately(source, target) ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  unlink(source.c_str());
+  unlink(target.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A file bound over the save cannot be replaced by a rename (EBUSY): the
+// record goes into the bound file in place, whatever its length was.
+TEST_F(RealSaveTest, ASaveThatIsABindMountIsWrittenInPlace) {
+  if (!kRoot) GTEST_SKIP() << "needs root to bind a file over the save";
+  if (!canBindPrivately(top_)) GTEST_SKIP() << "no bind mount is possible here";
+  const std::string bound = top_ + "/bound.sav";
+  put("ZARKOVEN.SAV", {});
+  const auto bindOver = [&] {
+    if (!bindPrivately(bound, path("ZARKOVEN.SAV"))) _exit(5);
+  };
+  for (std::size_t oldSize : {0, 42, 100}) {
+    SCOPED_TRACE(oldSize);
+    createFile(bound, recordBytes(kEarlierMoney, oldSize));
+    own(bound);
+    EXPECT_EQ(save(bindOver).messages, kSaved);
+    EXPECT_EQ(moneyIn(fileContent(bound)), kSavedMoney);
+    // No temporary file left beside it, and the file beneath the mount untouched.
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+    EXPECT_TRUE(content("ZARKOVEN.SAV").empty());
+  }
+  createFile(bound, recordBytes(kEarlierMoney));
+  const Outcome loaded = load(bindOver);
+  EXPECT_EQ(loaded.messages, kLoaded);
+  EXPECT_EQ(loaded.money, kEarlierMoney);
+}
+
+// A FAT file system of 8 MB, made in the image file `image` and mounted on
+// `directory` for as long as the object lives, as a desktop mounts a memory
+// stick for its player (nobody here): no modes, no owners, and a root
+// directory of a fixed size, the smallest there is, so that it fills at once.
+// Through FUSE (fusefat), or the kernel's vfat on a loop device.
+class FatMount {
+ public:
+  enum class Kind { Fuse, Loop };
+
+  FatMount(Kind kind, const std::string& image, const std::string& directory)
+      : directory_(directory) {
+    const std::string quoted = "'" + image + "'";
+    if (std::system(
+            ("truncate -s 8M " + quoted + " && mkfs.vfat -r 16 " + quoted + " >/dev/null 2>&1")
+                .c_str()) != 0) {
+      problem = "mkfs.vfat cannot make a FAT file system";
+      return;
+    }
+    if (kind == Kind::Loop) {
+      if (std::system(("mount -o loop,uid=65534,gid=65534 " + quoted + " '" + directory +
+                       "' >/dev/null 2>&1")
+                          .c_str()) != 0) {
+        problem = "the kernel mounts no vfat image on a loop device here";
+        return;
+      }
+      mounted_ = true;
+      return;
+    }
+    daemon_ = fork();
+    if (daemon_ == 0) {
+      // The file system ends with the test, even one that is killed.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execlp("fusefat", "fusefat", "-f", "-o", "rw+,allow_other", image.c_str(), directory.c_str(),
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Waits for the mount itself: the directory on a device of its own.
+    struct stat above{};
+    stat((directory + "/..").c_str(), &above);
+    for (int i = 0; i < 3000 && !mounted_; ++i) {
+      struct stat here{};
+      if (stat(directory.c_str(), &here) == 0 && here.st_dev != above.st_dev) {
+        mounted_ = true;
+      } else if (waitpid(daemon_, nullptr, WNOHANG) == daemon_) {
+        daemon_ = -1;
+        break;
+      } else {
+        const timespec pause{0, 10'000'000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    if (!mounted_) problem = "fusefat mounts no FAT image here";
+  }
+
+  ~FatMount() {
+    if (mounted_ && umount2(directory_.c_str(), 0) != 0) umount2(directory_.c_str(), MNT_DETACH);
+    if (daemon_ > 0) {
+      kill(daemon_, SIGTERM);
+      waitpid(daemon_, nullptr, 0);
+    }
+  }
+
+  FatMount(const FatMount&) = delete;
+  FatMount& operator=(const FatMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  std::string problem;
+
+ private:
+  std::string directory_;
+  pid_t daemon_ = -1;
+  bool mounted_ = false;
+};
+
+// FAT keeps no mode and no owner (fusefat refuses chmod() and chown(), and
+// ftruncate() even to the length a file already has): none of that may fail a
+// save where the file already has what the call would give it.
+class FatSaveTest : public RealSaveTest {
+ protected:
+  void savesAndLoads(FatMount::Kind kind) {
+    if (!kRoot) GTEST_SKIP() << "needs root to mount a FAT file system";
+    FatMount fat(kind, top_ + "/fat.img", dir_);
+    if (!fat.mounted()) GTEST_SKIP() << fat.problem;
+    // The first save makes the file, the next replaces it.
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(save().messages, kSaved);
+      EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+      EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    }
+    createFile(path("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+    const Outcome loaded = load();
+    EXPECT_EQ(loaded.messages, kLoaded);
+    EXPECT_EQ(loaded.money, kEarlierMoney);
+
+    // The save goes through a new file there too: a game killed before the
+    // rename leaves the previous save whole, and the next save clears up.
+    killBeforeTheRename_ = true;
+    EXPECT_FALSE(save().finished);
+    killBeforeTheRename_ = false;
+    EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(save().messages, kSaved);
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+
+    // With its root directory full, FAT takes no new file: the record goes
+    // over the save in place, which is 42 bytes already and needs no cut.
+    int made = 0;
+    for (; made < 10000; ++made) {
+      const int fd =
+          open(path("F" + std::to_string(made)).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+      if (fd < 0) break;
+      close(fd);
+    }
+    ASSERT_LT(made, 10000) << "the root directory never filled";
+    EXPECT_EQ(save().messages, kSaved);
+    EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    EXPECT_EQ(names().size(), static_cast<std::size_t>(made) + 1);
+  }
+};
+
+TEST_F(FatSaveTest, SavesOnFatUnderFuse) { savesAndLoads(FatMount::Kind::Fuse); }
+TEST_F(FatSaveTest, SavesOnFatOnALoopDevice) { savesAndLoads(FatMount::Kind::Loop); }
 
 }  // namespace
 }  // namespace zarkoven::testing

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
@@ -32,15 +33,19 @@ std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSettin
   constexpr std::string_view kWavPrefix = "wav:";
   if (setting.starts_with(kWavPrefix)) {
     const std::string path(setting.substr(kWavPrefix.size()));
-    if (auto wav = WavSpeaker::create(timeline, path)) return wav;
-    return std::make_unique<SilentSpeaker>(timeline);
+    std::string problem;
+    if (auto wav = WavSpeaker::create(timeline, path, problem)) return wav;
+    return std::make_unique<UnopenedRecording>(timeline, std::move(problem));
   }
   return std::make_unique<DeviceSpeaker>(timeline);
 }
 
 std::string recordingProblem(const Speaker& speaker) {
-  const auto* wav = dynamic_cast<const WavSpeaker*>(&speaker);
-  return wav ? wav->problem() : std::string();
+  if (const auto* wav = dynamic_cast<const WavSpeaker*>(&speaker)) return wav->problem();
+  if (const auto* unopened = dynamic_cast<const UnopenedRecording*>(&speaker)) {
+    return unopened->problem();
+  }
+  return {};
 }
 
 }  // namespace zarkoven

@@ -93,7 +93,8 @@ class DeviceSpeaker : public Speaker {
 // The speaker for the ZARKOVEN_AUDIO setting (nullptr when unset): unset,
 // "auto" or anything unknown: the sound device through SDL from the first
 // tone on, or silence when there is none; "none": silence; "wav:PATH": a
-// recording in a WAV file at PATH, or silence when the file cannot be created.
+// recording in a WAV file at PATH, or silence when the file cannot be created
+// (recordingProblem() then says why).
 std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSetting);
 
 // Why the speaker's recording stopped, for one line on standard error at the

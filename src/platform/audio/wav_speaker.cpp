@@ -1,6 +1,7 @@
 #include "platform/audio/wav_speaker.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,14 +46,90 @@ int writeAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
   return 0;
 }
 
+// What a player reads for an errno of opening or writing the recording. ESPIPE
+// stands for a FIFO or a socket, which take no header written at the start.
+std::string reasonOf(int error) {
+  switch (error) {
+    case EFBIG:
+      return "o limite de tamanho de arquivo foi atingido";
+    case ENOSPC:
+      return "o disco está cheio";
+    case ENOENT:
+      return "a pasta não existe";
+    case EACCES:
+    case EPERM:
+      return "sem permissão de escrita";
+    case EROFS:
+      return "o disco é só de leitura";
+    case EISDIR:
+      return "é uma pasta";
+    case ESPIPE:
+      return "é um FIFO ou um socket, não um arquivo";
+    default:
+      return std::strerror(error);
+  }
+}
+
+bool isStream(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
+
+// The recording's file, opened without waiting: a FIFO is refused before it is
+// opened (and if one takes the name meanwhile, after: O_NONBLOCK keeps the
+// open from waiting for a reader). A device such as /dev/null is taken.
+// The descriptor, or -1 with `error` set.
+int openRecording(const std::string& path, int& error) {
+  struct stat info{};
+  if (::stat(path.c_str(), &info) == 0 && isStream(info.st_mode)) {
+    error = ESPIPE;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  error = ::fstat(fd, &info) != 0 ? errno : isStream(info.st_mode) ? ESPIPE : 0;
+  if (error != 0) {
+    ::close(fd);
+    return -1;
+  }
+  // The writes themselves may wait, as on any file.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// One line for standard error: `what` happened to the recording, and why.
+std::string recordingLine(const std::string& path, std::string_view what, int error) {
+  return "a gravação do som em " + path + " " + std::string(what) + " (" + reasonOf(error) +
+         "); o jogo seguiu sem ela.";
+}
+
+constexpr std::string_view kNotStarted = "não pôde começar";
+
 }  // namespace
 
-std::unique_ptr<WavSpeaker> WavSpeaker::create(Timeline& timeline, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
+std::unique_ptr<WavSpeaker> WavSpeaker::create(Timeline& timeline, const std::string& path,
+                                               std::string& problem) {
+  problem.clear();
+  if (path.empty()) {
+    problem = "ZARKOVEN_AUDIO=wav: não diz em que arquivo gravar o som; o jogo seguiu sem ele.";
+    return nullptr;
+  }
+  int error = 0;
+  const int fd = openRecording(path, error);
+  if (fd < 0) {
+    problem = recordingLine(path, kNotStarted, error);
+    return nullptr;
+  }
   std::unique_ptr<WavSpeaker> speaker(new WavSpeaker(timeline, fd, path));
   speaker->writeHeader();
-  if (speaker->failed_) return nullptr;
+  if (speaker->failed_) {
+    problem = recordingLine(path, kNotStarted, speaker->error_);
+    return nullptr;
+  }
   return speaker;
 }
 
@@ -95,10 +172,7 @@ void WavSpeaker::stop(int error) {
 
 std::string WavSpeaker::problem() const {
   if (!failed_) return {};
-  const char* why = error_ == EFBIG    ? "o limite de tamanho de arquivo foi atingido"
-                    : error_ == ENOSPC ? "o disco está cheio"
-                                       : std::strerror(error_);
-  return "a gravação do som em " + path_ + " parou (" + why + "); o jogo seguiu sem ela.";
+  return recordingLine(path_, "parou", error_);
 }
 
 void WavSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {

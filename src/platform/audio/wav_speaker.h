@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/speakers.h"
@@ -18,8 +19,15 @@ class WavSpeaker : public PacedSpeaker {
  public:
   static constexpr int kSampleRate = 44100;
 
-  // nullptr when the file cannot be created.
-  static std::unique_ptr<WavSpeaker> create(Timeline& timeline, const std::string& path);
+  // nullptr when the file cannot be created or is no file to record in (a
+  // FIFO, a socket, a directory); `problem` then says why, as one line. A FIFO
+  // is refused at once, never waited on.
+  static std::unique_ptr<WavSpeaker> create(Timeline& timeline, const std::string& path,
+                                            std::string& problem);
+  static std::unique_ptr<WavSpeaker> create(Timeline& timeline, const std::string& path) {
+    std::string problem;
+    return create(timeline, path, problem);
+  }
   ~WavSpeaker() override;
 
   // Why the recording stopped (a full disk, a file-size limit), as one line
@@ -45,6 +53,19 @@ class WavSpeaker : public PacedSpeaker {
   // A failed write stops the recording; the game goes on without it.
   bool failed_ = false;
   std::vector<std::int16_t> samples_;
+};
+
+// The silence, with the same waits, that takes the place of a recording whose
+// file could not be opened; the reason is kept for one line on standard error
+// once the terminal is restored.
+class UnopenedRecording : public SilentSpeaker {
+ public:
+  UnopenedRecording(Timeline& timeline, std::string problem)
+      : SilentSpeaker(timeline), problem_(std::move(problem)) {}
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string problem_;
 };
 
 }  // namespace zarkoven

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace zarkoven {
@@ -20,23 +22,53 @@ namespace {
 // holding the game up; plain files ignore it.
 constexpr int kOpenFlags = O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr mode_t kFileMode = 0644;
+// Between the save's name and the six letters of a temporary file: a name no
+// player gives a copy of the save, so the clean-up never takes one of theirs
+// ("ZARKOVEN.SAV.backup", ".copia1") for a leftover.
+constexpr std::string_view kTemporaryMarker = ".~zarkoven-temp~";
 constexpr std::size_t kTemporaryLetters = 6;
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-int openRetrying(const char* name, int flags, mode_t mode) {
-  int fd;
+// Repeats a call that a signal interrupted until it gives its own answer: on a
+// FUSE or network file system any call can be interrupted, fsync() and stat()
+// too. A failed call gives -1, or a null pointer.
+template <typename Call>
+auto retrying(Call call) {
+  decltype(call()) result;
+  bool failed;
   do {
-    fd = ::open(name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+    result = call();
+    if constexpr (std::is_pointer_v<decltype(result)>) {
+      failed = result == nullptr;
+    } else {
+      failed = result == -1;
+    }
+  } while (failed && errno == EINTR);
+  return result;
+}
+
+int openRetrying(const char* name, int flags, mode_t mode) {
+  return retrying([&] { return ::open(name, flags, mode); });
+}
+
+// 0 or the errno of a call that returns -1 on failure, retried when interrupted.
+template <typename Call>
+int errorOf(Call call) {
+  return retrying(call) == 0 ? 0 : errno;
 }
 
 int lockRetrying(int fd, int operation) {
-  int result;
-  do {
-    result = ::flock(fd, operation | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return errorOf([&] { return ::flock(fd, operation | LOCK_NB); });
+}
+
+int fileStatus(int fd, struct stat& info) {
+  return errorOf([&] { return ::fstat(fd, &info); });
+}
+
+// The status of `name` in the directory `dirFd` (AT_FDCWD: the current one);
+// `flags` AT_SYMLINK_NOFOLLOW for the link itself.
+int nameStatus(int dirFd, const char* name, struct stat& info, int flags) {
+  return errorOf([&] { return ::fstatat(dirFd, name, &info, flags); });
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -47,13 +79,18 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 bool stillNamed(const std::string& path, int fd) {
   struct stat named{};
   struct stat open{};
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && sameFile(named, open);
+  return nameStatus(AT_FDCWD, path.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fileStatus(fd, open) == 0 && sameFile(named, open);
 }
 
 bool isLeftoverName(const std::string& name, const std::string& prefix) {
-  if (name.size() != prefix.size() + 1 + kTemporaryLetters) return false;
-  if (name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '.') return false;
-  for (std::size_t i = prefix.size() + 1; i < name.size(); ++i) {
+  const std::size_t letters = prefix.size() + kTemporaryMarker.size();
+  if (name.size() != letters + kTemporaryLetters) return false;
+  if (name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(prefix.size(), kTemporaryMarker.size(), kTemporaryMarker) != 0) {
+    return false;
+  }
+  for (std::size_t i = letters; i < name.size(); ++i) {
     const char c = name[i];
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
       return false;
@@ -66,12 +103,12 @@ bool isLeftoverName(const std::string& name, const std::string& prefix) {
 // its symbolic links lead.
 int resolvedPath(const std::string& name, int fd, std::string& path) {
   struct stat link{};
-  if (::lstat(name.c_str(), &link) != 0) return errno;
+  if (int e = nameStatus(AT_FDCWD, name.c_str(), link, AT_SYMLINK_NOFOLLOW)) return e;
   if (!S_ISLNK(link.st_mode)) {
     path = name;
     return 0;
   }
-  char* resolved = ::realpath(name.c_str(), nullptr);
+  char* resolved = retrying([&] { return ::realpath(name.c_str(), nullptr); });
   if (resolved == nullptr) return errno;
   path = resolved;
   std::free(resolved);
@@ -102,7 +139,7 @@ int transferAll(std::span<Byte> data, std::size_t& done, Transfer transfer) {
 int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
   handle = -1;
   struct stat info{};
-  if (::stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return EINVAL;
+  if (nameStatus(AT_FDCWD, name.c_str(), info, 0) == 0 && !S_ISREG(info.st_mode)) return EINVAL;
   int fd = openRetrying(name.c_str(), O_RDWR | kOpenFlags, kFileMode);
   if (fd < 0 && use == Use::Load && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     fd = openRetrying(name.c_str(), O_RDONLY | kOpenFlags, kFileMode);
@@ -112,7 +149,7 @@ int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
     ::close(fd);
     return error;
   };
-  if (::fstat(fd, &info) != 0) return fail(errno);
+  if (int e = fileStatus(fd, info)) return fail(e);
   if (!S_ISREG(info.st_mode)) return fail(EINVAL);
   if (int e = lockRetrying(fd, use == Use::Save ? LOCK_EX : LOCK_SH)) return fail(e);
   std::string path;
@@ -124,7 +161,7 @@ int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
 
 int PosixFiles::length(Handle handle, std::int64_t& bytes) {
   struct stat info{};
-  if (::fstat(handle, &info) != 0) return errno;
+  if (int e = fileStatus(handle, info)) return e;
   bytes = info.st_size;
   return 0;
 }
@@ -142,14 +179,12 @@ int PosixFiles::write(Handle handle, std::span<const std::uint8_t> data, std::si
 }
 
 int PosixFiles::truncate(Handle handle, std::int64_t bytes) {
-  int result;
-  do {
-    result = ::ftruncate(handle, static_cast<off_t>(bytes));
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
+  return errorOf([&] { return ::ftruncate(handle, static_cast<off_t>(bytes)); });
 }
 
-int PosixFiles::sync(Handle handle) { return ::fsync(handle) == 0 ? 0 : errno; }
+int PosixFiles::sync(Handle handle) {
+  return errorOf([&] { return ::fsync(handle); });
+}
 
 int PosixFiles::close(Handle handle) {
   paths_.erase(handle);
@@ -169,7 +204,7 @@ std::string PosixFiles::directoryOf(Handle handle) const {
 int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle& temporary) {
   temporary = -1;
   struct stat old{};
-  if (::fstat(beside, &old) != 0) return errno;
+  if (int e = fileStatus(beside, old)) return e;
   // A rename would leave the other names with the old save.
   if (old.st_nlink > 1) return EMLINK;
   static std::mt19937_64 engine{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
@@ -177,7 +212,8 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
   const std::string directory = directoryOf(beside) + "/";
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    std::string path = directory + prefix + "." + std::string(kTemporaryLetters, 'X');
+    std::string path =
+        directory + prefix + std::string(kTemporaryMarker) + std::string(kTemporaryLetters, 'X');
     for (std::size_t i = path.size() - kTemporaryLetters; i < path.size(); ++i) {
       path[i] = kLetters[pick(engine)];
     }
@@ -194,18 +230,27 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
       continue;
     }
     auto fail = [&](int e) {
-      ::unlink(path.c_str());
+      retrying([&] { return ::unlink(path.c_str()); });
       ::close(fd);
       return e;
     };
     struct stat made{};
-    if (::fstat(fd, &made) != 0) return fail(errno);
+    if (int e = fileStatus(fd, made)) return fail(e);
+    // Only what differs is set: a file system without owners or modes (FAT)
+    // refuses the calls even where the new file already has what the old one
+    // has.
     if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
-                 made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid) != 0) {
+        errorOf([&] {
+          return ::fchown(fd, made.st_uid == old.st_uid ? static_cast<uid_t>(-1) : old.st_uid,
+                          made.st_gid == old.st_gid ? static_cast<gid_t>(-1) : old.st_gid);
+        }) != 0) {
       return fail(EPERM);
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
+    // A change of owner clears the set-id bits, so the mode comes after it.
+    if (int e = fileStatus(fd, made)) return fail(e);
+    if ((made.st_mode & 07777) != (old.st_mode & 07777)) {
+      if (int e = errorOf([&] { return ::fchmod(fd, old.st_mode & 07777); })) return fail(e);
+    }
     temporary = fd;
     paths_[fd] = std::move(path);
     return 0;
@@ -217,7 +262,9 @@ int PosixFiles::replace(Handle temporary, Handle target) {
   auto from = paths_.find(temporary);
   auto to = paths_.find(target);
   if (from == paths_.end() || to == paths_.end()) return EBADF;
-  if (std::rename(from->second.c_str(), to->second.c_str()) != 0) return errno;
+  if (int e = errorOf([&] { return ::rename(from->second.c_str(), to->second.c_str()); })) {
+    return e;
+  }
   from->second = to->second;
   return 0;
 }
@@ -225,8 +272,8 @@ int PosixFiles::replace(Handle temporary, Handle target) {
 int PosixFiles::discard(Handle temporary) {
   auto it = paths_.find(temporary);
   int error = it == paths_.end() ? EBADF : 0;
-  if (error == 0 && stillNamed(it->second, temporary) && ::unlink(it->second.c_str()) != 0) {
-    error = errno;
+  if (error == 0 && stillNamed(it->second, temporary)) {
+    error = errorOf([&] { return ::unlink(it->second.c_str()); });
   }
   const int closeError = close(temporary);
   return error ? error : closeError;
@@ -236,28 +283,38 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
   // A temporary file takes the save's owner, which is not the player's where
   // root saves for another user.
   struct stat save{};
-  if (::fstat(beside, &save) != 0) return errno;
-  DIR* directory = ::opendir(directoryOf(beside).c_str());
-  if (directory == nullptr) return errno;
+  if (int e = fileStatus(beside, save)) return e;
+  const int listed =
+      openRetrying(directoryOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (listed < 0) return errno;
+  DIR* directory = ::fdopendir(listed);
+  if (directory == nullptr) {
+    const int error = errno;
+    ::close(listed);
+    return error;
+  }
   const int dirFd = ::dirfd(directory);
   int error = 0;
   while (const dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
     if (!isLeftoverName(name, prefix)) continue;
     struct stat named{};
-    if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (nameStatus(dirFd, name.c_str(), named, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(named.st_mode) || (named.st_uid != ::geteuid() && named.st_uid != save.st_uid)) {
       continue;
     }
-    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = retrying([&] {
+      return ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    });
     if (fd < 0) continue;
     // A game still writing it holds its lock; and the name must still be the
     // file that was locked.
     struct stat locked{};
-    if (lockRetrying(fd, LOCK_EX) == 0 && ::fstat(fd, &locked) == 0 &&
-        ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameFile(named, locked) && ::unlinkat(dirFd, name.c_str(), 0) != 0 && error == 0) {
-      error = errno;
+    if (lockRetrying(fd, LOCK_EX) == 0 && fileStatus(fd, locked) == 0 &&
+        nameStatus(dirFd, name.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(named, locked)) {
+      const int removed = errorOf([&] { return ::unlinkat(dirFd, name.c_str(), 0); });
+      if (error == 0) error = removed;
     }
     ::close(fd);
   }
@@ -268,7 +325,7 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
 int PosixFiles::syncDirectory(Handle beside) {
   const int fd = openRetrying(directoryOf(beside).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  const int error = errorOf([&] { return ::fsync(fd); });
   ::close(fd);
   return error;
 }

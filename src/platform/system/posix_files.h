@@ -28,9 +28,9 @@ class PosixFiles : public FileAccess {
   int createTemporary(Handle beside, const std::string& prefix, Handle& temporary) override;
   int replace(Handle temporary, Handle target) override;
   int discard(Handle temporary) override;
-  // Only plain files named `prefix`, "." and six letters or digits, owned by
-  // this user or by the save's owner, are removed, and only those whose lock
-  // can be taken.
+  // The temporary files are named `prefix`, ".~zarkoven-temp~" and six letters
+  // or digits. Only plain files of that name, owned by this user or by the
+  // save's owner, are removed, and only those whose lock can be taken.
   int removeLeftovers(Handle beside, const std::string& prefix) override;
   int syncDirectory(Handle beside) override;
 

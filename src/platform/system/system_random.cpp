@@ -1,5 +1,6 @@
 #include "platform/system/system_random.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -25,6 +26,27 @@ std::optional<std::uint32_t> parseSeed(const char* text) {
   const auto [stop, error] = std::from_chars(text, end, value, 10);
   if (error != std::errc() || stop != end) return std::nullopt;
   return value;
+}
+
+std::string seedProblem(const char* text) {
+  if (text == nullptr || *text == '\0' || parseSeed(text)) return {};
+  // Enough to recognise the value; a line of a screen at most.
+  constexpr std::size_t kShownBytes = 40;
+  std::string shown;
+  const std::size_t length = std::strlen(text);
+  for (std::size_t i = 0; i < std::min(length, kShownBytes); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  if (length > kShownBytes) shown += "...";
+  return "ZARKOVEN_SEED=" + shown +
+         " ignorado: a semente é um número inteiro de 0 a 4294967295; o jogo segue com uma "
+         "semente do relógio.";
 }
 
 }  // namespace zarkoven

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -31,5 +32,10 @@ class SystemRandom : public RandomSource {
 // The value of ZARKOVEN_SEED: a whole decimal number that fits 32 bits and
 // nothing else; nullopt for anything else, also for nullptr (unset).
 std::optional<std::uint32_t> parseSeed(const char* text);
+
+// One line for standard error when ZARKOVEN_SEED is set to something that is
+// no seed, naming it (bytes that are no printable ASCII as \xNN, so that the
+// line cannot drive the terminal); empty when it is a seed, unset or empty.
+std::string seedProblem(const char* text);
 
 }  // namespace zarkoven

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Settings the game cannot use are told in one line each, and the game goes
+# on: a ZARKOVEN_SEED that is no seed at the start, above the banner; a WAV
+# recording that cannot start (a missing folder, a FIFO, which must not hold
+# the game up) at the end, once the terminal is restored.
+source "$(dirname "$0")/lib.sh"
+
+# The terminal with wrapped lines joined: the lines are longer than a row.
+joined_screen() { tmux -L "$SOCKET" capture-pane -t game -p -J; }
+
+start "ZARKOVEN_SEED=abc $BIN -nosound -nointro 2>seed.err"
+wait_for "Pressione qualquer tecla para iniciar"
+[ "$(wc -l <seed.err)" = 1 ] || fail "not one line on standard error: $(cat seed.err)"
+grep -qF "zarkoven: ZARKOVEN_SEED=abc ignorado: a semente é um número inteiro de 0 a 4294967295" \
+  seed.err || fail "the line does not name the value and the range: $(cat seed.err)"
+keys Escape
+wait_for "EXIT=0"
+
+start "ZARKOVEN_SEED=4294967296 $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla para iniciar"
+joined_screen | grep -qF "zarkoven: ZARKOVEN_SEED=4294967296 ignorado" ||
+  fail "the line is not shown above the banner"
+keys Enter
+wait_for "│  SAIR    │"
+menu_to SAIR
+keys Enter
+wait_for "EXIT=0"
+
+mkfifo pipe.wav
+for target in missing/sound.wav pipe.wav; do
+  start "ZARKOVEN_AUDIO=wav:$WORK/$target $BIN -nointro"
+  wait_for "Pressione qualquer tecla para iniciar"
+  keys Enter
+  wait_for "│  SAIR    │"
+  menu_to SAIR
+  keys Enter
+  wait_for "EXIT=0"
+  [ "$(joined_screen | grep -c "gravação do som")" = 1 ] || fail "not one line for $target"
+  joined_screen | grep -qF "zarkoven: a gravação do som em $WORK/$target não pôde começar" ||
+    fail "no line for $target"
+done
+echo "ok"
