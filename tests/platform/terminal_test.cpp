@@ -101,11 +101,18 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\x13", "\x13"},                     // Ctrl-S
       {"\x11", "\x11"},                     // Ctrl-Q
       {"\xc3\xa7", "\x87"},                 // ç
-      {"\xe2\x96\xba", "\x10"},             // ►
       {"\xc3\xa3", keys::unknown},          // ã: no code page character, still a key
       {"\xc3\xb5", keys::unknown},          // õ
       {"\xe2\x82\xac", keys::unknown},      // €
       {"\xf0\x9f\x98\x80", keys::unknown},  // an emoji
+      // Symbols the code page shows at control codes are no control keys.
+      {"\xe2\x86\x90", keys::unknown},  // ← 27, not Escape
+      {"\xe2\x99\xaa", keys::unknown},  // ♪ 13, not Enter
+      {"\xe2\x98\xba", keys::unknown},  // ☺ 1
+      {"\xe2\x97\x98", keys::unknown},  // ◘ 8, not Backspace
+      {"\xe2\x97\x8b", keys::unknown},  // ○ 9, not Tab
+      {"\xe2\x96\xba", keys::unknown},  // ► 16
+      {"\xe2\x8c\x82", "\x7f"},         // ⌂, the code page's 127
       // Reports of the terminal.
       {"\x1b[M !!", kReport},  // the old mouse report
       {"\x1b[M\x23\x7f\x7f", kReport},

@@ -244,8 +244,8 @@ Decoded decodeKey(std::string_view input, bool moreMayCome, bool utf8) {
   if (!utf8) return keyOf(1, keys::unknown);
   const Utf8 ch = decodeUtf8(input, 0, moreMayCome);
   if (ch.kind == Kind::Incomplete) return kIncomplete;
-  const int code = ch.valid ? unicodeToCp437(ch.ch) : -1;
-  return keyOf(ch.length, code > 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
+  const int code = ch.valid ? typedCp437(ch.ch) : -1;
+  return keyOf(ch.length, code >= 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
 }
 
 }  // namespace zarkoven::terminal_text
