@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys as terminals that are not ANSI send them, read through the terminal's
-# own terminfo entry; Escape typed ahead of a key; symbols whose code page
-# code is a control code.
+# own terminfo entry; Escape typed ahead of a key; pastes, bracketed or not;
+# symbols whose code page code is a control code.
 source "$(dirname "$0")/lib.sh"
 
 # Entries of the test's own: tmux's screen, so that the pane draws the game,
@@ -19,6 +19,13 @@ EOF
 tic -x -o "$TERMINFO" "$WORK/entries.src" || fail "tic could not compile the test's entries"
 
 pane() { tmux -L "$SOCKET" display-message -p -t game "$1"; }
+
+# Pastes the text as the terminal pastes it: bracketed when the game has
+# asked for that.
+paste_text() {
+  tmux -L "$SOCKET" set-buffer -b zk -- "$1"
+  tmux -L "$SOCKET" paste-buffer -p -d -b zk -t game
+}
 
 # A VT52's Up answers the prompt as a key, not as Escape; its Down and Up
 # move the menu's cursor. The keypad sends the entry's strings only in
@@ -87,10 +94,26 @@ bytes e2 99 aa e2 98 ba
 keys Down
 expect_menu_cursor "LUTAR   │"
 
-# After the game, however it ended, the terminal's keypad is back in its own
-# mode.
+# A bracketed paste is one key: it answers the prompt, and at a menu its
+# spaces and line ends open nothing.
+start "$BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+paste_text $'x\n  \n'
+wait_for "│  SAIR    │"
+paste_text $'  \n \n'
+keys Down
+expect_menu_cursor "LUTAR   │"
+# Without brackets (a terminal that offers none) the pasted characters count
+# as typed, as keys typed ahead do.
+tmux -L "$SOCKET" set-buffer -b zk -- " "
+tmux -L "$SOCKET" paste-buffer -d -b zk -t game
+wait_gone "│  SAIR    │"
+
+# After the game, however it ended, the terminal pastes without brackets and
+# its keypad is back in its own mode: what a program after it reads is the
+# text alone.
 for how in SAIR TERM SEGV SEGV-at-the-prompt; do
-  start "$BIN -nosound -nointro; echo AFTER"
+  start "$BIN -nosound -nointro; stty raw -echo; echo RAW; head -c 8 >after.txt; stty sane"
   wait_for "Pressione qualquer tecla"
   if [ "$how" != SEGV-at-the-prompt ]; then
     keys Enter
@@ -102,8 +125,42 @@ for how in SAIR TERM SEGV SEGV-at-the-prompt; do
   else
     kill -s "${how%%-*}" "$(game_pid)"
   fi
-  wait_for "AFTER"
+  wait_for "RAW"
   [ "$(pane '#{keypad_cursor_flag}')" = 0 ] || fail "the keypad stayed in transmit mode after $how"
+  paste_text "abcdefgh"
+  wait_for "EXIT=0"
+  [ "$(cat after.txt)" = "abcdefgh" ] || fail "after $how a paste read as: $(od -c after.txt)"
 done
 
+# Ctrl-Z at the prompt: the shell gets the terminal as it was, pastes without
+# brackets included; after fg the prompt takes a key.
+start "PS1='zk\$ ' bash --norc --noprofile -i"
+wait_for "zk$"
+keys "bind 'set enable-bracketed-paste off'" Enter
+keys "$BIN -nosound -nointro" Enter
+wait_for "Pressione qualquer tecla"
+keys C-z
+wait_for "Stopped"
+keys "stty raw -echo; echo RAW; head -c 8 >stopped.txt; stty sane" Enter
+wait_for "RAW"
+paste_text "abcdefgh"
+for ((i = 0; i < 100; i++)); do
+  [ "$(cat stopped.txt 2>/dev/null)" = "abcdefgh" ] && break
+  sleep 0.05
+done
+[ "$(cat stopped.txt)" = "abcdefgh" ] || fail "while stopped a paste read as: $(od -c stopped.txt)"
+[ "$(pane '#{keypad_cursor_flag}')" = 0 ] || fail "the keypad stayed in transmit mode while stopped"
+keys "fg" Enter
+for ((i = 0; i < 100; i++)); do
+  [ "$(pane '#{keypad_cursor_flag}')" = 1 ] && break
+  sleep 0.05
+done
+keys Escape
+# The shell's prompt below the game's, before the shell is given a line.
+for ((i = 0; i < 100; i++)); do
+  [ "$(screen | grep -v '^ *$' | tail -n 1)" = "zk$" ] && break
+  sleep 0.05
+done
+keys "echo DONE=\$?" Enter
+wait_for "DONE=0"
 echo "ok"

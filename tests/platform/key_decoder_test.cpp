@@ -31,6 +31,7 @@ using testing::takeAll;
 using testing::takeWaiting;
 
 const std::string kReport = "(report)";
+const std::string kPaste = "(paste)";
 const std::string kDown = "\033[B";
 const std::string kEsc = keys::escape;
 
@@ -40,7 +41,7 @@ std::string functionKey(int n) {
 
 struct SequenceCase {
   std::string_view bytes;  // one key as the terminal sends it
-  std::string key;         // kReport: no key at all
+  std::string key;         // kReport: no key at all; kPaste: the start of a paste
 };
 
 // Alone with nothing after it, and typed ahead of a Down, each sequence gives
@@ -51,7 +52,9 @@ void expectEachTakesItsBytes(const KeyDecoder& decoder, const std::vector<Sequen
     const std::string alone(c.bytes);
     for (const std::string& input : {alone, alone + kDown}) {
       const Decoded d = decoder.decode(input, input != alone);
-      const auto kind = c.key == kReport ? Decoded::Kind::Report : Decoded::Kind::Key;
+      const auto kind = c.key == kReport  ? Decoded::Kind::Report
+                        : c.key == kPaste ? Decoded::Kind::PasteStart
+                                          : Decoded::Kind::Key;
       EXPECT_EQ(d.kind, kind) << ::testing::PrintToString(input);
       if (kind == Decoded::Kind::Key) {
         EXPECT_EQ(d.key, c.key) << ::testing::PrintToString(input);
@@ -163,12 +166,14 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\033[0n", kReport},
       {"\033[?2004;1$y", kReport},
       {"\233<0;10;5M", kReport},
-      {"\033[200~", kReport},
-      {"\033[201~", kReport},
+      {"\033[201~", kReport},  // a paste's end without its start
       {"\033]11;rgb:0000/0000/0000\007", kReport},
       {"\033]11;rgb:0000/0000/0000\033\\", kReport},
       {"\033P1$r0m\033\\", kReport},
       {"\033_Gi=1;OK\033\\", kReport},
+      {"\033[200~", kPaste},
+      {"\233200~", kPaste},
+      {"\302\233200~", kPaste},
   };
   expectEachTakesItsBytes(KeyDecoder(true), cases);
 }
@@ -314,6 +319,27 @@ TEST(TerminalKeyBuffer, TypedAheadDecodesAsTypedSlowly) {
   }
 }
 
+// A bracketed paste is one key the game does not know, whatever it holds;
+// the keys after it count again.
+TEST(TerminalKeyBuffer, APasteIsOneUnknownKey) {
+  const std::pair<std::string_view, std::vector<std::string>> cases[] = {
+      {"\033[200~  \r\n\033\033[B\033[201~\r", {keys::unknown, keys::enter}},
+      {"\033[200~\033[201~ ", {keys::unknown, keys::space}},
+      {"x\033[200~abc\033[201~\033[200~\342\206\220\033[201~y",
+       {"x", keys::unknown, keys::unknown, "y"}},
+      {"\233200~ \r\233201~\r", {keys::unknown, keys::enter}},
+      {"\302\233200~ \r\302\233201~\r", {keys::unknown, keys::enter}},
+      // A paste that holds a paste's start, or the start of an end.
+      {"\033[200~\033[200~ \033[20\033[201~ ", {keys::unknown, keys::space}},
+  };
+  for (const auto& [bytes, keys] : cases) {
+    for (const std::size_t readSize : {bytes.size(), std::size_t{1}, std::size_t{3}}) {
+      EXPECT_EQ(decodedInReads(bytes, readSize), keys)
+          << ::testing::PrintToString(bytes) << " in reads of " << readSize;
+    }
+  }
+}
+
 // Escape before a key of the entry's is that key; before anything else it is
 // still Escape, then the key.
 TEST(TerminalKeyBuffer, WithAnEntryEscapeBeforeOtherKeysIsStillEscape) {
@@ -327,6 +353,31 @@ TEST(TerminalKeyBuffer, WithAnEntryEscapeBeforeOtherKeysIsStillEscape) {
           << ::testing::PrintToString(bytes);
     }
   }
+}
+
+TEST(TerminalKeyBuffer, APasteWhoseEndNeverComesIsOverWhenNothingMoreComes) {
+  KeyBuffer buffer(true);
+  buffer.add("\033[200~ \r \033[20");
+  EXPECT_EQ(takeWaiting(buffer), std::vector<std::string>{keys::unknown});
+  EXPECT_TRUE(buffer.pasting());
+  EXPECT_TRUE(buffer.awaitsRest());
+  buffer.stopAwaiting();
+  EXPECT_FALSE(buffer.pasting());
+  EXPECT_FALSE(buffer.awaitsRest());
+  buffer.add(" ");
+  EXPECT_EQ(takeWaiting(buffer), std::vector<std::string>{keys::space});
+}
+
+// A flush in the middle of a paste drops the rest of it too, even where the
+// flush falls inside the paste's end.
+TEST(TerminalKeyBuffer, AFlushDuringAPasteDropsItsRest) {
+  KeyBuffer buffer(true);
+  buffer.add("a\033[200~ b\033[2");
+  EXPECT_EQ(buffer.take(), "a");
+  buffer.clear();
+  EXPECT_TRUE(buffer.pasting());
+  buffer.add("01~ ");
+  EXPECT_EQ(takeAll(buffer), std::vector<std::string>{keys::space});
 }
 
 TEST(TerminalKeyBuffer, PeekLeavesTheKeyAndClearDropsEverything) {
@@ -354,8 +405,8 @@ std::vector<std::pair<std::string, std::size_t>> runsOf(const std::vector<std::s
 
 // Megabytes of one sequence that never ends, as a terminal sends them in
 // reads of 256 bytes and all at once: a cut-off run of noise, then what
-// follows as keys. (A decoder whose time grew with the square of the length
-// would not finish.)
+// follows as keys; a paste of megabytes stays one key. (A decoder whose time
+// grew with the square of the length would not finish.)
 TEST(TerminalKeyBuffer, AFloodOfOneSequenceDecodesAsNoiseThenKeys) {
   constexpr std::size_t kLength = 2 << 20;
   const std::string digits(kLength, '1');
@@ -367,6 +418,7 @@ TEST(TerminalKeyBuffer, AFloodOfOneSequenceDecodesAsNoiseThenKeys) {
       {"\217" + digits + "A", {{keys::unknown, 1}, {"1", kLength - 63}, {"A", 1}}},
       {"\033]" + letters, {{keys::unknown, 1}, {"a", kLength - 4094}}},
       {letters + "\r", {{"a", kLength}, {keys::enter, 1}}},
+      {"\033[200~" + letters + "\033[201~\r", {{keys::unknown, 1}, {keys::enter, 1}}},
   };
   for (const auto& [bytes, runs] : cases) {
     for (const std::size_t readSize : {std::size_t{256}, bytes.size()}) {
@@ -377,12 +429,13 @@ TEST(TerminalKeyBuffer, AFloodOfOneSequenceDecodesAsNoiseThenKeys) {
 }
 
 // An entry of the test's own, compiled by tic into a scratch database: the
-// terminal reads its key strings from there.
+// terminal reads its key strings, and its bracketed-paste strings, from there.
 TEST(TerminalEntryKeys, AreReadFromTheTerminfoEntry) {
   const std::string database = testing::makeScratchDirectory("zk_terminfo");
   const std::string source = database + "/entry.src";
   std::ofstream(source) << "zk-keys|a terminal of the test,\n"
                            "\tcup=\\E[%i%p1%d;%p2%dH, smkx=\\E=, rmkx=\\E>,\n"
+                           "\tBE=\\E[?2004h, BD=\\E[?2004l,\n"
                            "\tkbs=^H, kcub1=^H, kcud1=^J, kcuu1=\\EA, kent=\\217M, kf1=\\EP,\n";
   const std::string tic = "tic -x -o " + database + " " + source;
   ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
@@ -403,6 +456,8 @@ TEST(TerminalEntryKeys, AreReadFromTheTerminfoEntry) {
   ASSERT_TRUE(capabilities);
   const TerminalCapabilities found = capabilities.value_or(TerminalCapabilities{});
   EXPECT_EQ(found.keypadOn, "\033=");
+  EXPECT_EQ(found.pasteOn, "\033[?2004h");
+  EXPECT_EQ(found.pasteOff, "\033[?2004l");
   EXPECT_TRUE(loadEntryKeys("zk-no-such-terminal").empty());
 }
 

@@ -84,7 +84,8 @@ int firstParameter(std::string_view parameters) {
 }
 
 // What the terminal says of itself rather than of a key: mouse and focus
-// reports, the answers to status and attribute requests, paste brackets.
+// reports, the answers to status and attribute requests, a paste's end that
+// came without its start.
 bool isReport(std::string_view parameters, bool intermediates, char final) {
   if (intermediates) return true;
   if (!parameters.empty() && parameters[0] >= '<') return true;
@@ -103,10 +104,8 @@ bool isReport(std::string_view parameters, bool intermediates, char final) {
     case 'R':
       // A cursor position; "1;n R" is F3 with modifiers.
       return parameters.find(';') != std::string_view::npos && firstParameter(parameters) != 1;
-    case '~': {
-      const int n = firstParameter(parameters);
-      return n == 200 || n == 201;
-    }
+    case '~':
+      return parameters == "201";
     default:
       return false;
   }
@@ -194,6 +193,7 @@ Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
     if (in.size() >= length + 3) return reportOf(length + 3);
     return moreMayCome ? kIncomplete : reportOf(in.size());
   }
+  if (final == '~' && parameters == "200" && !intermediates) return {Kind::PasteStart, length, {}};
   if (isReport(parameters, intermediates, final)) return reportOf(length);
   if (final == '~') return keyOf(length, keyOfNumber(firstParameter(parameters)));
   return keyOf(length, keyOfFinal(final));
@@ -236,6 +236,10 @@ Decoded decodeString(std::string_view in, bool moreMayCome, std::size_t seen) {
   if (!moreMayCome) return keyOf(1, keys::escape);
   return {Kind::Incomplete, in.size(), {}};
 }
+
+// The end of a paste, with each of the introducers a CSI can have (the 8-bit
+// ones only where they are read at all).
+constexpr std::string_view kPasteEnds[] = {"\033[201~", "\233201~", "\302\233201~"};
 
 }  // namespace
 
@@ -343,6 +347,20 @@ Decoded KeyDecoder::decode(std::string_view in, bool moreMayCome, std::size_t se
   if (ch.valid && ch.ch == kSs3) return decodeSs3(in, 2, moreMayCome);
   const int code = ch.valid ? typedCp437(ch.ch) : -1;
   return keyOf(ch.length, code >= 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
+}
+
+PasteScan KeyDecoder::scanPaste(std::string_view in) const {
+  std::size_t at = 0;
+  while ((at = in.find_first_of("\033\233\302", at)) != std::string_view::npos) {
+    for (const std::string_view end : kPasteEnds) {
+      if (end[0] != '\033' && !eightBitControls_) continue;
+      const std::string_view here = in.substr(at, end.size());
+      if (here == end) return {at + end.size(), true};
+      if (here.size() < end.size() && end.starts_with(here)) return {at, false};
+    }
+    ++at;
+  }
+  return {in.size(), false};
 }
 
 }  // namespace zarkoven::terminal_text

@@ -15,6 +15,7 @@ struct Decoded {
   enum class Kind {
     Key,         // `key`, from the first `length` bytes
     Report,      // the first `length` bytes are a report of the terminal: no key
+    PasteStart,  // the first `length` bytes begin a bracketed paste
     Incomplete,  // the start of a sequence whose rest has not arrived yet; its
                  // first `length` bytes need not be read again (see decode)
   };
@@ -39,6 +40,13 @@ struct KeyCapability {
 };
 const std::vector<KeyCapability>& keyCapabilities();
 
+// Within a bracketed paste: `length` bytes belong to it, its end included
+// when `ended`; the bytes after them, if any, may be the start of its end.
+struct PasteScan {
+  std::size_t length = 0;
+  bool ended = false;
+};
+
 class KeyDecoder {
  public:
   // `entryKeys` are the terminal's own key strings; they win over the ANSI
@@ -57,6 +65,9 @@ class KeyDecoder {
   // for the same start, so that a long sequence is not read again from its
   // start for every byte that comes.
   Decoded decode(std::string_view input, bool moreMayCome, std::size_t seen = 0) const;
+
+  // The bytes of a paste up to and including its end.
+  PasteScan scanPaste(std::string_view input) const;
 
  private:
   bool entryKeyAt(std::string_view input, bool moreMayCome, Decoded& decoded) const;

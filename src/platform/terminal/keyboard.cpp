@@ -5,13 +5,24 @@ namespace zarkoven {
 bool KeyBuffer::decodeNext(bool moreMayCome) {
   using Kind = terminal_text::Decoded::Kind;
   const std::string_view rest = std::string_view(bytes_).substr(from_);
-  terminal_text::Decoded next = decoder_.decode(rest, moreMayCome, seen_);
-  if (next.kind == Kind::Incomplete) {
-    seen_ = next.length;
-    return false;
+  std::size_t taken = 0;
+  if (pasting_) {
+    const terminal_text::PasteScan scan = decoder_.scanPaste(rest);
+    taken = scan.length;
+    pasting_ = !scan.ended;
+  } else {
+    terminal_text::Decoded next = decoder_.decode(rest, moreMayCome, seen_);
+    if (next.kind == Kind::Incomplete) {
+      seen_ = next.length;
+      return false;
+    }
+    taken = next.length;
+    if (next.kind == Kind::Key) keys_.push_back(std::move(next.key));
+    if (next.kind == Kind::PasteStart) {
+      keys_.push_back(keys::unknown);
+      pasting_ = true;
+    }
   }
-  const std::size_t taken = next.length;
-  if (next.kind == Kind::Key) keys_.push_back(std::move(next.key));
   seen_ = 0;
   from_ += taken;
   // Decoded bytes are let go in large steps, so that a long run of keys costs
@@ -43,16 +54,21 @@ void KeyBuffer::stopAwaiting() {
   while (from_ < bytes_.size()) {
     if (!decodeNext(false)) break;
   }
+  // What is left is a part of a paste's end, or nothing.
+  pasting_ = false;
   bytes_.clear();
   from_ = 0;
   seen_ = 0;
 }
 
 void KeyBuffer::clear() {
-  keys_.clear();
-  bytes_.clear();
-  from_ = 0;
-  seen_ = 0;
+  // Decoded first, so that a paste that began among the keys is known.
+  while (peek()) keys_.pop_front();
+  if (!pasting_) {
+    bytes_.clear();
+    from_ = 0;
+    seen_ = 0;
+  }
 }
 
 }  // namespace zarkoven

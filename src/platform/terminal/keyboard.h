@@ -13,7 +13,8 @@
 namespace zarkoven {
 
 // The bytes the terminal has sent and the keys decoded from them, in the order
-// they came. Reports of the terminal are dropped on the way.
+// they came. Reports of the terminal are dropped on the way, and so is a
+// bracketed paste, which counts as one key unknown to the game.
 class KeyBuffer {
  public:
   explicit KeyBuffer(bool utf8, std::vector<terminal_text::KeyString> entryKeys = {})
@@ -24,12 +25,14 @@ class KeyBuffer {
   // the rest.
   const std::string* peek();
   std::optional<std::string> take();
-  // The start of a key's sequence has come and its rest has not.
-  bool awaitsRest() const { return from_ < bytes_.size(); }
+  // The start of a key's sequence, or a paste, has come and its rest has not.
+  bool awaitsRest() const { return pasting_ || from_ < bytes_.size(); }
+  bool pasting() const { return pasting_; }
   // No more bytes will come for what awaits its rest: a sequence cut short is
-  // taken as it stands.
+  // taken as it stands, a paste whose end never came is over.
   void stopAwaiting();
-  // Drops the keys typed ahead.
+  // Drops the keys typed ahead. A paste in progress stays one, so that the
+  // rest of it is dropped too when it comes.
   void clear();
 
  private:
@@ -40,6 +43,7 @@ class KeyBuffer {
   std::string bytes_;
   std::size_t from_ = 0;  // bytes_ before it are decoded
   std::size_t seen_ = 0;  // what the decoder found unfinished at from_
+  bool pasting_ = false;
   std::deque<std::string> keys_;
 };
 

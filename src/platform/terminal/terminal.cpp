@@ -33,6 +33,9 @@ using terminal_text::asciiText;
 // line a player might type on (at 1200 baud an arrow's three bytes take 17 ms)
 // and stays well below the tenth of a second at which a delay begins to show.
 constexpr double kEscapeDelaySeconds = 0.025;
+// A paste whose end has not come this long after its last byte has lost it;
+// the keys after it count again. A slow link may deliver a paste in pieces.
+constexpr double kPasteSilenceSeconds = 1;
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
 
@@ -106,8 +109,8 @@ Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_, loadEntryKey
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   // The entry's key strings are those of its keypad-transmit mode.
   if (auto capabilities = TerminalCapabilities::load()) {
-    bannerKeysOn_ = capabilities->keypadOn;
-    bannerKeysOff_ = capabilities->keypadOff;
+    bannerKeysOn_ = capabilities->keypadOn + capabilities->pasteOn;
+    bannerKeysOff_ = capabilities->pasteOff + capabilities->keypadOff;
   }
   signals::installTerminalHandlers();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
@@ -237,7 +240,9 @@ void Terminal::readInput() {
   }
 }
 
-double Terminal::restDeadline() const { return lastInput_ + kEscapeDelaySeconds; }
+double Terminal::restDeadline() const {
+  return lastInput_ + (keys_.pasting() ? kPasteSilenceSeconds : kEscapeDelaySeconds);
+}
 
 void Terminal::setBannerKeys(bool on) {
   bannerKeys_ = on;
@@ -300,9 +305,18 @@ bool Terminal::waitForKey(double seconds) {
   return nextKey(monotonicNow() + wait) != nullptr;
 }
 
+// What waits is read and dropped rather than discarded in the kernel, so that
+// a paste in progress is still known as one when its rest comes. A terminal
+// that sends without end is cut off after a while, as the kernel would.
 void Terminal::flush() {
+  constexpr int kMostReads = 4096;
+  int reads = 0;
+  while (reads < kMostReads && inputWaiting()) {
+    readInput();
+    ++reads;
+  }
   keys_.clear();
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  if (reads == kMostReads) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void Terminal::waitUntil(double deadline) {

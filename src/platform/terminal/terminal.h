@@ -59,7 +59,7 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // Waits for a key until the deadline; the key is left waiting.
   const std::string* nextKey(double deadline);
   void readInput();
-  // When the start of a key's sequence counts as it stands.
+  // When what has begun (a key's sequence, a paste) counts as it stands.
   double restDeadline() const;
   // While the banner waits for its key, the keyboard is set up as in
   // full-screen mode.
