@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keys as terminals that are not ANSI send them, read through the terminal's
 # own terminfo entry; Escape typed ahead of a key; pastes, bracketed or not;
-# symbols whose code page code is a control code.
+# symbols whose code page code is a control code; Ctrl-Z at the start prompt.
 source "$(dirname "$0")/lib.sh"
 
 # Entries of the test's own: tmux's screen, so that the pane draws the game,
@@ -133,7 +133,8 @@ for how in SAIR TERM SEGV SEGV-at-the-prompt; do
 done
 
 # Ctrl-Z at the prompt: the shell gets the terminal as it was, pastes without
-# brackets included; after fg the prompt takes a key.
+# brackets included; after fg the banner and the prompt are shown again, and
+# the prompt takes a key.
 start "PS1='zk\$ ' bash --norc --noprofile -i"
 wait_for "zk$"
 keys "bind 'set enable-bracketed-paste off'" Enter
@@ -152,9 +153,13 @@ done
 [ "$(pane '#{keypad_cursor_flag}')" = 0 ] || fail "the keypad stayed in transmit mode while stopped"
 keys "fg" Enter
 for ((i = 0; i < 100; i++)); do
-  [ "$(pane '#{keypad_cursor_flag}')" = 1 ] && break
+  screen | sed -n '/zk\$ fg/,$p' | grep -qF "Pressione qualquer tecla" && break
   sleep 0.05
 done
+screen | sed -n '/zk\$ fg/,$p' | grep -qF "ZARKOVEN! Simulador" ||
+  fail "after fg the banner was not shown again"
+screen | sed -n '/zk\$ fg/,$p' | grep -qF "Pressione qualquer tecla" ||
+  fail "after fg the prompt was not shown again"
 keys Escape
 # The shell's prompt below the game's, before the shell is given a line.
 for ((i = 0; i < 100; i++)); do

@@ -125,7 +125,9 @@ std::string Terminal::forLocale(std::string_view utf8) const {
 void Terminal::printLine(std::string_view utf8) {
   // In full-screen mode a line would scroll the game's grid away.
   if (phase_ == Phase::FullScreen) return;
-  writeAll(forLocale(utf8) + '\n');
+  const std::string line = forLocale(utf8) + '\n';
+  if (phase_ == Phase::Banner) bannerText_ += line;
+  writeAll(line);
 }
 
 // Keys one at a time, unechoed, and Ctrl-S and Ctrl-Q as keys rather than flow
@@ -203,7 +205,7 @@ void Terminal::takeEvents() {
   const bool resumed = signals::takeContinue();
   const bool resized = signals::takeResize();
   if (resumed && keyMode_) setKeyMode(true);
-  if (resumed && bannerKeys_) writeAll(bannerKeysOn_);
+  if (resumed && phase_ == Phase::Banner) showBannerAgain();
   if (phase_ != Phase::FullScreen || !(resumed || resized)) return;
   if (resumed) writeAll(display_->enter());
   readSize();
@@ -220,7 +222,7 @@ void Terminal::suspend() {
   if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSANOW, &original_);
   signals::stopProcess();
   if (keyMode_) setKeyMode(true);
-  if (bannerKeys_) writeAll(bannerKeysOn_);
+  if (phase_ == Phase::Banner) showBannerAgain();
   if (phase_ != Phase::FullScreen) return;
   writeAll(display_->enter());
   readSize();
@@ -249,6 +251,13 @@ void Terminal::setBannerKeys(bool on) {
   writeAll(on ? bannerKeysOn_ : bannerKeysOff_);
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr,
                            on ? bannerKeysOff_ : std::string_view{});
+}
+
+// After a stop the shell has written below the banner: the prompt would be
+// out of sight, or gone.
+void Terminal::showBannerAgain() {
+  writeAll(bannerText_);
+  if (bannerKeys_) writeAll(bannerKeysOn_);
 }
 
 const std::string* Terminal::nextKey(double deadline) {

@@ -64,6 +64,7 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // While the banner waits for its key, the keyboard is set up as in
   // full-screen mode.
   void setBannerKeys(bool on);
+  void showBannerAgain();
 
   Phase phase_ = Phase::Banner;
   bool utf8_ = false;
@@ -73,6 +74,7 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   std::unique_ptr<TerminalDisplay> display_;
   KeyBuffer keys_;
   double lastInput_ = 0;  // when bytes last came
+  std::string bannerText_;
   std::string bannerKeysOn_, bannerKeysOff_;
   bool bannerKeys_ = false;
   TextScreen last_;
