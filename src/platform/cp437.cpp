@@ -47,6 +47,11 @@ int unicodeToCp437(char32_t ch) {
   return it == reverse.end() ? -1 : it->second;
 }
 
+int typedCp437(char32_t ch) {
+  const int code = unicodeToCp437(ch);
+  return code >= 32 ? code : -1;
+}
+
 void appendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);

@@ -95,6 +95,8 @@ std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name)
       {&Caps::showCursor, "cnorm"},
       {&Caps::keypadOn, "smkx"},
       {&Caps::keypadOff, "rmkx"},
+      {&Caps::pasteOn, "BE"},
+      {&Caps::pasteOff, "BD"},
       {&Caps::reset, "sgr0"},
       {&Caps::bold, "bold"},
       {&Caps::reverse, "rev"},
@@ -167,11 +169,11 @@ void TerminalDisplay::setSize(int columns, int rows) {
 }
 
 std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.hideCursor + caps_.keypadOn;
+  return caps_.enterFullScreen + caps_.hideCursor + caps_.keypadOn + caps_.pasteOn;
 }
 
 std::string TerminalDisplay::leave() const {
-  std::string out = caps_.reset + caps_.showCursor + caps_.keypadOff;
+  std::string out = caps_.reset + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
   out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
   return out;
 }

@@ -20,6 +20,7 @@ struct TerminalCapabilities {
   std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
   std::string hideCursor, showCursor;            // civis, cnorm
   std::string keypadOn, keypadOff;               // smkx, rmkx
+  std::string pasteOn, pasteOff;                 // BE, BD: bracketed paste
   std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
   int colours = 0;

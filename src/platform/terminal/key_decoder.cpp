@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -13,14 +14,31 @@ namespace {
 using keys::extended;
 using Kind = Decoded::Kind;
 
-// Longer than any key's sequence; a run beyond it is noise, not a key to wait for.
+// Longer than any key's sequence; a run beyond it is noise, not a key to wait
+// for, and taken as one unknown key.
 constexpr std::size_t kLongestSequence = 64;
 // Reports of the terminal in string form (titles, colours) are longer.
 constexpr std::size_t kLongestString = 4096;
 
+constexpr unsigned char kEscape = 0x1b;
+constexpr unsigned char kCsi = 0x9b;
+constexpr unsigned char kSs3 = 0x8f;
+
 Decoded keyOf(std::size_t length, std::string key) { return {Kind::Key, length, std::move(key)}; }
 Decoded reportOf(std::size_t length) { return {Kind::Report, length, {}}; }
 const Decoded kIncomplete{};
+
+unsigned char byteAt(std::string_view in, std::size_t at) {
+  return static_cast<unsigned char>(in[at]);
+}
+
+// A sequence that stops before it could mean anything: after ESC, the keys as
+// typed one by one (Escape, then the rest decoded afresh); after an 8-bit
+// introducer, that byte alone as a key unknown to the game.
+Decoded cutShort(std::string_view in, std::size_t introLength) {
+  if (byteAt(in, 0) == kEscape) return keyOf(1, keys::escape);
+  return keyOf(introLength, keys::unknown);
+}
 
 std::string functionKey(int n) {
   if (n >= 1 && n <= 10) return extended(scan::f1 + n - 1);
@@ -66,7 +84,8 @@ int firstParameter(std::string_view parameters) {
 }
 
 // What the terminal says of itself rather than of a key: mouse and focus
-// reports, the answers to status and attribute requests, paste brackets.
+// reports, the answers to status and attribute requests, a paste's end that
+// came without its start.
 bool isReport(std::string_view parameters, bool intermediates, char final) {
   if (intermediates) return true;
   if (!parameters.empty() && parameters[0] >= '<') return true;
@@ -85,10 +104,8 @@ bool isReport(std::string_view parameters, bool intermediates, char final) {
     case 'R':
       // A cursor position; "1;n R" is F3 with modifiers.
       return parameters.find(';') != std::string_view::npos && firstParameter(parameters) != 1;
-    case '~': {
-      const int n = firstParameter(parameters);
-      return n == 200 || n == 201;
-    }
+    case '~':
+      return parameters == "201";
     default:
       return false;
   }
@@ -103,10 +120,10 @@ struct Utf8 {
   bool valid = false;
 };
 
-// The UTF-8 character at `from`, with the ranges that keep out overlong forms
-// and surrogates.
-Utf8 decodeUtf8(std::string_view in, std::size_t from, bool moreMayCome) {
-  const auto lead = static_cast<unsigned char>(in[from]);
+// The UTF-8 character at the front, with the ranges that keep out overlong
+// forms and surrogates.
+Utf8 decodeUtf8(std::string_view in, bool moreMayCome) {
+  const unsigned char lead = byteAt(in, 0);
   std::size_t length = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
@@ -128,8 +145,8 @@ Utf8 decodeUtf8(std::string_view in, std::size_t from, bool moreMayCome) {
     return {Kind::Key, 1};
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (from + i >= in.size()) return {moreMayCome ? Kind::Incomplete : Kind::Key, i};
-    const auto b = static_cast<unsigned char>(in[from + i]);
+    if (i >= in.size()) return {moreMayCome ? Kind::Incomplete : Kind::Key, i};
+    const unsigned char b = byteAt(in, i);
     const bool inRange = i == 1 ? b >= low && b <= high : isContinuation(b);
     if (!inRange) return {Kind::Key, i};
     ch = (ch << 6) | (b & 0x3F);
@@ -144,45 +161,55 @@ std::string keyOfAscii(unsigned char c) {
   return std::string(1, static_cast<char>(c));
 }
 
-Decoded decodeCsi(std::string_view in, bool moreMayCome) {
-  std::size_t at = 2;
-  if (at < in.size() && in[at] == '[') {
+// A CSI sequence whose introducer (ESC [, or the 8-bit CSI) takes `from` bytes.
+Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
+  std::size_t at = from;
+  if (byteAt(in, 0) == kEscape && at < in.size() && in[at] == '[') {
     // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
-    if (at + 1 >= in.size()) return moreMayCome ? kIncomplete : keyOf(at + 1, keys::unknown);
+    if (at + 1 >= in.size()) return moreMayCome ? kIncomplete : cutShort(in, from);
     const char final = in[at + 1];
     return keyOf(at + 2,
                  final >= 'A' && final <= 'E' ? functionKey(final - 'A' + 1) : keys::unknown);
   }
+  // Only this much is ever looked at, so a flood of parameter bytes costs no
+  // more than one sequence, however it arrives.
+  const std::size_t limit = std::min(in.size(), kLongestSequence);
   const std::size_t parametersFrom = at;
-  while (at < in.size() && in[at] >= 0x30 && in[at] <= 0x3F) ++at;
+  while (at < limit && in[at] >= 0x30 && in[at] <= 0x3F) ++at;
   const std::string_view parameters = in.substr(parametersFrom, at - parametersFrom);
   const std::size_t intermediatesFrom = at;
-  while (at < in.size() && in[at] >= 0x20 && in[at] <= 0x2F) ++at;
+  while (at < limit && in[at] >= 0x20 && in[at] <= 0x2F) ++at;
   const bool intermediates = at > intermediatesFrom;
-  if (at >= in.size()) {
-    if (moreMayCome && at < kLongestSequence) return kIncomplete;
-    return keyOf(at, keys::unknown);  // Alt-[, or a sequence cut short
+  if (at >= limit) {
+    if (at >= kLongestSequence) return keyOf(at, keys::unknown);
+    return moreMayCome ? kIncomplete : cutShort(in, from);
   }
   const char final = in[at];
-  // A sequence broken by another byte ends before it; that byte starts afresh.
-  if (final < 0x40 || final > 0x7E) return keyOf(at, keys::unknown);
+  // A sequence broken by another byte was none: that byte starts afresh.
+  if (final < 0x40 || final > 0x7E) return cutShort(in, from);
   const std::size_t length = at + 1;
   if (final == 'M' && parameters.empty() && !intermediates) {
     // The old mouse report: three bytes of button and position follow.
     if (in.size() >= length + 3) return reportOf(length + 3);
     return moreMayCome ? kIncomplete : reportOf(in.size());
   }
+  if (final == '~' && parameters == "200" && !intermediates) return {Kind::PasteStart, length, {}};
   if (isReport(parameters, intermediates, final)) return reportOf(length);
   if (final == '~') return keyOf(length, keyOfNumber(firstParameter(parameters)));
   return keyOf(length, keyOfFinal(final));
 }
 
-Decoded decodeSs3(std::string_view in, bool moreMayCome) {
-  std::size_t at = 2;
-  while (at < in.size() && in[at] >= '0' && in[at] <= '9') ++at;
-  if (at >= in.size()) return moreMayCome ? kIncomplete : keyOf(2, keys::unknown);  // Alt-O
+// An SS3 sequence whose introducer (ESC O, or the 8-bit SS3) takes `from` bytes.
+Decoded decodeSs3(std::string_view in, std::size_t from, bool moreMayCome) {
+  const std::size_t limit = std::min(in.size(), kLongestSequence);
+  std::size_t at = from;
+  while (at < limit && in[at] >= '0' && in[at] <= '9') ++at;
+  if (at >= limit) {
+    if (at >= kLongestSequence) return keyOf(at, keys::unknown);
+    return moreMayCome ? kIncomplete : cutShort(in, from);
+  }
   const char final = in[at];
-  if (final < 0x40 || final > 0x7E) return keyOf(2, keys::unknown);
+  if (final < 0x40 || final > 0x7E) return cutShort(in, from);
   const std::size_t length = at + 1;
   if (final == 'M') return keyOf(length, keys::enter);
   // The keypad in application mode sends its keys as SS3 sequences too.
@@ -191,61 +218,149 @@ Decoded decodeSs3(std::string_view in, bool moreMayCome) {
   return keyOf(length, keyOfFinal(final));
 }
 
-// OSC, DCS, APC, PM and SOS strings, which end with BEL or ESC \. One that
-// never ends was no string but Alt with a key, and what follows is decoded
-// afresh.
-Decoded decodeString(std::string_view in, bool moreMayCome) {
-  for (std::size_t at = 2; at < in.size() && at < kLongestString; ++at) {
+// OSC, DCS, APC, PM and SOS strings, which end with BEL or ESC \. One broken
+// by another ESC, or cut short, was no string but keys typed one by one. The
+// first `seen` bytes were found unfinished before: only the rest is read.
+Decoded decodeString(std::string_view in, bool moreMayCome, std::size_t seen) {
+  const std::size_t limit = std::min(in.size(), kLongestString);
+  // An earlier look found no end before its last byte, which may be the ESC
+  // of the end.
+  for (std::size_t at = std::max<std::size_t>(2, seen > 0 ? seen - 1 : 0); at < limit; ++at) {
     if (in[at] == '\a') return reportOf(at + 1);
-    if (in[at] != '\x1b') continue;
-    if (at + 1 >= in.size()) break;
+    if (byteAt(in, at) != kEscape) continue;
+    if (at + 1 >= limit) break;
     if (in[at + 1] == '\\') return reportOf(at + 2);
-    return keyOf(2, keys::unknown);
+    return keyOf(1, keys::escape);
   }
-  if (moreMayCome && in.size() < kLongestString) return kIncomplete;
-  return keyOf(2, keys::unknown);
+  if (limit >= kLongestString) return keyOf(limit, keys::unknown);
+  if (!moreMayCome) return keyOf(1, keys::escape);
+  return {Kind::Incomplete, in.size(), {}};
 }
 
-Decoded decodeEscape(std::string_view in, bool moreMayCome, bool utf8) {
+// The end of a paste, with each of the introducers a CSI can have (the 8-bit
+// ones only where they are read at all).
+constexpr std::string_view kPasteEnds[] = {"\033[201~", "\233201~", "\302\233201~"};
+
+}  // namespace
+
+const std::vector<KeyCapability>& keyCapabilities() {
+  static const std::vector<KeyCapability> kCapabilities = [] {
+    std::vector<KeyCapability> list = {
+        {"kcuu1", keys::up},
+        {"kcud1", keys::down},
+        {"kcub1", keys::left},
+        {"kcuf1", keys::right},
+        {"kent", keys::enter},
+        {"khome", extended(scan::home)},
+        {"kend", extended(scan::end)},
+        {"kpp", extended(scan::pageUp)},
+        {"knp", extended(scan::pageDown)},
+        {"kich1", extended(scan::insert)},
+        {"kdch1", extended(scan::del)},
+        {"kcbt", extended(scan::backTab)},
+        // The keypad's corners and centre, as the PC's keypad without Num Lock.
+        {"ka1", extended(scan::home)},
+        {"ka3", extended(scan::pageUp)},
+        {"kb2", extended(scan::centre)},
+        {"kc1", extended(scan::end)},
+        {"kc3", extended(scan::pageDown)},
+    };
+    static constexpr std::string_view kFunctionKeys[] = {
+        "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9", "kf10", "kf11", "kf12"};
+    for (int n = 1; n <= 12; ++n) list.push_back({kFunctionKeys[n - 1], functionKey(n)});
+    list.push_back({"kbs", "\b"});
+    return list;
+  }();
+  return kCapabilities;
+}
+
+KeyDecoder::KeyDecoder(bool utf8, std::vector<KeyString> entryKeys)
+    : utf8_(utf8), eightBitControls_(utf8) {
+  for (KeyString& entryKey : entryKeys) {
+    const std::string& bytes = entryKey.bytes;
+    if (bytes.empty() || bytes.size() > kLongestSequence || bytes == keys::escape) continue;
+    const unsigned char first = byteAt(bytes, 0);
+    if (first >= 0x20 && first < 0x7F) continue;
+    const bool taken = std::any_of(entryKeys_.begin(), entryKeys_.end(),
+                                   [&](const KeyString& k) { return k.bytes == bytes; });
+    if (taken) continue;
+    if (first == kCsi || first == kSs3) eightBitControls_ = true;
+    entryKeysFrom_[first].push_back(entryKeys_.size());
+    entryKeys_.push_back(std::move(entryKey));
+  }
+}
+
+// The longest entry key at the front of the input; while a longer one may
+// still come, the input waits for it.
+bool KeyDecoder::entryKeyAt(std::string_view in, bool moreMayCome, Decoded& decoded) const {
+  const KeyString* best = nullptr;
+  for (const std::size_t index : entryKeysFrom_[byteAt(in, 0)]) {
+    const KeyString& candidate = entryKeys_[index];
+    if (in.size() < candidate.bytes.size()) {
+      if (moreMayCome && candidate.bytes.starts_with(in)) {
+        decoded = kIncomplete;
+        return true;
+      }
+    } else if (in.starts_with(candidate.bytes) &&
+               (!best || candidate.bytes.size() > best->bytes.size())) {
+      best = &candidate;
+    }
+  }
+  if (!best) return false;
+  decoded = keyOf(best->bytes.size(), best->key);
+  return true;
+}
+
+Decoded KeyDecoder::decodeEscape(std::string_view in, bool moreMayCome, std::size_t seen) const {
   if (in.size() < 2) return moreMayCome ? kIncomplete : keyOf(1, keys::escape);
-  const auto b = static_cast<unsigned char>(in[1]);
-  switch (b) {
+  switch (in[1]) {
     case '[':
-      return decodeCsi(in, moreMayCome);
+      return decodeCsi(in, 2, moreMayCome);
     case 'O':
-      return decodeSs3(in, moreMayCome);
+      return decodeSs3(in, 2, moreMayCome);
     case ']':
     case 'P':
     case '_':
     case '^':
     case 'X':
-      return decodeString(in, moreMayCome);
+      return decodeString(in, moreMayCome, seen);
     default:
-      break;
+      // The game has no use for Alt: an Escape typed ahead of another key is
+      // Escape, and that key follows as typed.
+      return keyOf(1, keys::escape);
   }
-  if (b > ' ' && b < 0x7F) return keyOf(2, keys::unknown);  // Alt with a key
-  if (b >= 0x80) {
-    if (!utf8) return keyOf(2, keys::unknown);
-    const Utf8 next = decodeUtf8(in, 1, moreMayCome);
-    if (next.kind == Kind::Incomplete) return kIncomplete;
-    if (next.valid) return keyOf(1 + next.length, keys::unknown);
-  }
-  // Before another ESC, Enter, Space or any control the Escape is a key of its own.
-  return keyOf(1, keys::escape);
 }
 
-}  // namespace
-
-Decoded decodeKey(std::string_view input, bool moreMayCome, bool utf8) {
-  if (input.empty()) return kIncomplete;
-  const auto first = static_cast<unsigned char>(input[0]);
-  if (first == 0x1b) return decodeEscape(input, moreMayCome, utf8);
+Decoded KeyDecoder::decode(std::string_view in, bool moreMayCome, std::size_t seen) const {
+  if (in.empty()) return kIncomplete;
+  if (Decoded entry; entryKeyAt(in, moreMayCome, entry)) return entry;
+  const unsigned char first = byteAt(in, 0);
+  if (first == kEscape) return decodeEscape(in, moreMayCome, seen);
+  if (first == kCsi && eightBitControls_) return decodeCsi(in, 1, moreMayCome);
+  if (first == kSs3 && eightBitControls_) return decodeSs3(in, 1, moreMayCome);
   if (first < 0x80) return keyOf(1, keyOfAscii(first));
-  if (!utf8) return keyOf(1, keys::unknown);
-  const Utf8 ch = decodeUtf8(input, 0, moreMayCome);
+  if (!utf8_) return keyOf(1, keys::unknown);
+  const Utf8 ch = decodeUtf8(in, moreMayCome);
   if (ch.kind == Kind::Incomplete) return kIncomplete;
-  const int code = ch.valid ? unicodeToCp437(ch.ch) : -1;
-  return keyOf(ch.length, code > 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
+  // A terminal in UTF-8 sends its 8-bit controls encoded, too.
+  if (ch.valid && ch.ch == kCsi) return decodeCsi(in, 2, moreMayCome);
+  if (ch.valid && ch.ch == kSs3) return decodeSs3(in, 2, moreMayCome);
+  const int code = ch.valid ? typedCp437(ch.ch) : -1;
+  return keyOf(ch.length, code >= 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
+}
+
+PasteScan KeyDecoder::scanPaste(std::string_view in) const {
+  std::size_t at = 0;
+  while ((at = in.find_first_of("\033\233\302", at)) != std::string_view::npos) {
+    for (const std::string_view end : kPasteEnds) {
+      if (end[0] != '\033' && !eightBitControls_) continue;
+      const std::string_view here = in.substr(at, end.size());
+      if (here == end) return {at + end.size(), true};
+      if (here.size() < end.size() && end.starts_with(here)) return {at, false};
+    }
+    ++at;
+  }
+  return {in.size(), false};
 }
 
 }  // namespace zarkoven::terminal_text

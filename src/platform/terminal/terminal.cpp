@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -16,6 +17,7 @@
 
 #include "platform/system/signals.h"
 #include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/entry_keys.h"
 #include "platform/terminal/input_wait.h"
 #undef columns
 #undef lines
@@ -26,8 +28,14 @@ namespace {
 using terminal_text::asciiText;
 
 // Time allowed between the bytes of one key's escape sequence; a lone Escape
-// costs the player this much delay.
+// costs the player this much delay. A terminal writes a key's bytes at once,
+// so they arrive together even over a network; 25 ms still covers the slowest
+// line a player might type on (at 1200 baud an arrow's three bytes take 17 ms)
+// and stays well below the tenth of a second at which a delay begins to show.
 constexpr double kEscapeDelaySeconds = 0.025;
+// A paste whose end has not come this long after its last byte has lost it;
+// the keys after it count again. A slow link may deliver a paste in pieces.
+constexpr double kPasteSilenceSeconds = 1;
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
 
@@ -48,6 +56,12 @@ bool environmentIsUtf8() {
 bool takeEnvironmentLocale() {
   std::setlocale(LC_ALL, "");
   return isUtf8Codeset(nl_langinfo(CODESET));
+}
+
+// Bytes from the terminal can be read now, without waiting.
+bool inputWaiting() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & POLLIN);
 }
 
 void writeAll(std::string_view bytes) {
@@ -91,8 +105,13 @@ std::string Terminal::checkUsable() {
   return {};
 }
 
-Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_) {
+Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_, loadEntryKeys()) {
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
+  // The entry's key strings are those of its keypad-transmit mode.
+  if (auto capabilities = TerminalCapabilities::load()) {
+    bannerKeysOn_ = capabilities->keypadOn + capabilities->pasteOn;
+    bannerKeysOff_ = capabilities->pasteOff + capabilities->keypadOff;
+  }
   signals::installTerminalHandlers();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
 }
@@ -106,18 +125,22 @@ std::string Terminal::forLocale(std::string_view utf8) const {
 void Terminal::printLine(std::string_view utf8) {
   // In full-screen mode a line would scroll the game's grid away.
   if (phase_ == Phase::FullScreen) return;
-  writeAll(forLocale(utf8) + '\n');
+  const std::string line = forLocale(utf8) + '\n';
+  if (phase_ == Phase::Banner) bannerText_ += line;
+  writeAll(line);
 }
 
 // Keys one at a time, unechoed, and Ctrl-S and Ctrl-Q as keys rather than flow
 // control that would freeze the screen; Ctrl-C and Ctrl-Z keep their signals.
+// Return and line feed come as sent, since on some terminals (an ADM-3A) the
+// line feed is the Down key.
 void Terminal::setKeyMode(bool on) {
   keyMode_ = on;
   if (!haveOriginal_) return;
   termios mode = original_;
   if (on) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-    mode.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
   }
@@ -182,6 +205,7 @@ void Terminal::takeEvents() {
   const bool resumed = signals::takeContinue();
   const bool resized = signals::takeResize();
   if (resumed && keyMode_) setKeyMode(true);
+  if (resumed && phase_ == Phase::Banner) showBannerAgain();
   if (phase_ != Phase::FullScreen || !(resumed || resized)) return;
   if (resumed) writeAll(display_->enter());
   readSize();
@@ -194,9 +218,11 @@ void Terminal::takeEvents() {
 // and, in full-screen mode, paints everything anew.
 void Terminal::suspend() {
   if (phase_ == Phase::FullScreen) writeAll(display_->leave());
+  if (bannerKeys_) writeAll(bannerKeysOff_);
   if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSANOW, &original_);
   signals::stopProcess();
   if (keyMode_) setKeyMode(true);
+  if (phase_ == Phase::Banner) showBannerAgain();
   if (phase_ != Phase::FullScreen) return;
   writeAll(display_->enter());
   readSize();
@@ -210,29 +236,59 @@ void Terminal::readInput() {
   const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n > 0) {
     keys_.add(std::string_view(bytes, static_cast<std::size_t>(n)));
-    partUntil_ = monotonicNow() + kEscapeDelaySeconds;
+    lastInput_ = monotonicNow();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     raise(SIGHUP);
   }
 }
 
+double Terminal::restDeadline() const {
+  return lastInput_ + (keys_.pasting() ? kPasteSilenceSeconds : kEscapeDelaySeconds);
+}
+
+void Terminal::setBannerKeys(bool on) {
+  bannerKeys_ = on;
+  writeAll(on ? bannerKeysOn_ : bannerKeysOff_);
+  signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr,
+                           on ? bannerKeysOff_ : std::string_view{});
+}
+
+// After a stop the shell has written below the banner: the prompt would be
+// out of sight, or gone.
+void Terminal::showBannerAgain() {
+  writeAll(bannerText_);
+  if (bannerKeys_) writeAll(bannerKeysOn_);
+}
+
 const std::string* Terminal::nextKey(double deadline) {
   // The banner stays an ordinary terminal apart from the moment of its key.
   const bool banner = phase_ == Phase::Banner;
-  if (banner) setKeyMode(true);
+  if (banner) {
+    setKeyMode(true);
+    setBannerKeys(true);
+  }
   const std::string* key = nullptr;
   for (;;) {
     takeEvents();
-    const bool partDue = keys_.holdsPart() && monotonicNow() >= partUntil_;
-    key = keys_.peek(!partDue);
+    key = keys_.peek();
+    if (!key && keys_.awaitsRest() && monotonicNow() >= restDeadline()) {
+      // Bytes already sent are part of the rest, however long the game was
+      // busy before it looked.
+      if (inputWaiting()) {
+        readInput();
+        continue;
+      }
+      keys_.stopAwaiting();
+      key = keys_.peek();
+    }
     // A key pressed while the grid is hidden would act on a screen the player
     // cannot see.
     if (key && noticeShown_) {
-      keys_.take(!partDue);
+      keys_.take();
       continue;
     }
     if (key) break;
-    const double until = keys_.holdsPart() ? std::min(deadline, partUntil_) : deadline;
+    const double until = keys_.awaitsRest() ? std::min(deadline, restDeadline()) : deadline;
     const Woke woke = waitForInput(STDIN_FILENO, until);
     if (woke == Woke::Input) {
       readInput();
@@ -240,14 +296,17 @@ const std::string* Terminal::nextKey(double deadline) {
       break;
     }
   }
-  if (banner && phase_ == Phase::Banner) setKeyMode(false);
+  if (banner && phase_ == Phase::Banner) {
+    setBannerKeys(false);
+    setKeyMode(false);
+  }
   return key;
 }
 
 std::string Terminal::readKey() {
   while (!nextKey(kNoDeadline)) {
   }
-  return *keys_.take(true);
+  return *keys_.take();
 }
 
 bool Terminal::waitForKey(double seconds) {
@@ -255,9 +314,18 @@ bool Terminal::waitForKey(double seconds) {
   return nextKey(monotonicNow() + wait) != nullptr;
 }
 
+// What waits is read and dropped rather than discarded in the kernel, so that
+// a paste in progress is still known as one when its rest comes. A terminal
+// that sends without end is cut off after a while, as the kernel would.
 void Terminal::flush() {
+  constexpr int kMostReads = 4096;
+  int reads = 0;
+  while (reads < kMostReads && inputWaiting()) {
+    readInput();
+    ++reads;
+  }
   keys_.clear();
-  tcflush(STDIN_FILENO, TCIFLUSH);
+  if (reads == kMostReads) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void Terminal::waitUntil(double deadline) {
@@ -269,6 +337,7 @@ void Terminal::waitUntil(double deadline) {
 
 void Terminal::finish(const TextScreen& last) {
   if (phase_ == Phase::Finished) return;
+  if (bannerKeys_) setBannerKeys(false);
   if (haveOriginal_) tcsetattr(STDIN_FILENO, TCSANOW, &original_);
   keyMode_ = false;
   if (phase_ == Phase::FullScreen) {

@@ -59,6 +59,12 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // Waits for a key until the deadline; the key is left waiting.
   const std::string* nextKey(double deadline);
   void readInput();
+  // When what has begun (a key's sequence, a paste) counts as it stands.
+  double restDeadline() const;
+  // While the banner waits for its key, the keyboard is set up as in
+  // full-screen mode.
+  void setBannerKeys(bool on);
+  void showBannerAgain();
 
   Phase phase_ = Phase::Banner;
   bool utf8_ = false;
@@ -67,7 +73,10 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   bool keyMode_ = false;
   std::unique_ptr<TerminalDisplay> display_;
   KeyBuffer keys_;
-  double partUntil_ = 0;  // when the start of a sequence is taken as it stands
+  double lastInput_ = 0;  // when bytes last came
+  std::string bannerText_;
+  std::string bannerKeysOn_, bannerKeysOff_;
+  bool bannerKeys_ = false;
   TextScreen last_;
   bool hasLast_ = false;
   bool noticeShown_ = false;
