@@ -79,8 +79,4 @@ class Console {
   int bg_ = 0;
 };
 
-// Converts a number field's value into its text: right-aligned in `width`
-// columns, or "%" and every digit when it does not fit.
-std::string numberField(float value, int width);
-
 }  // namespace zarkoven
