@@ -12,56 +12,12 @@ namespace {
 
 using Op = MemoryFiles::Op;
 
-const std::string kLoadQuestionScreen = R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│► ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-                                                  ┌──────┐
-                                                  │► SIM │
-                                                  │  NAO │
-┌──────────┐                                      └──────┘
-│   VYRA   │                ┌────────────────────┐
-│          │                │ DESEJA ABRIR       │
-│ HP    16 │                │ O JOGO ?           │
-└──────────┘                └────────────────────┘
-)";
+const std::string kLoadQuestionScreen =
+    questionScreen(6, 1, "│ DESEJA ABRIR       │", "│ O JOGO ?           │");
 
 // The HeroBox already shows the loaded HP while the message waits.
-const std::string kLoadedScreen = R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│► ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ JOGO CARREGADO     │
-│ HP    19 │                │ COM SUCESSO.       │
-└──────────┘                └────────────────────┘
-)";
+const std::string kLoadedScreen =
+    mainMenu(6, 19).message("│ JOGO CARREGADO     │", "│ COM SUCESSO.       │").text();
 
 const HeroState kSavedHero{3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0};
 
