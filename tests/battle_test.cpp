@@ -283,64 +283,82 @@ TEST_F(BattleTest, AtMostOneLevelPerVictoryAndNoneAtLevelThirty) {
   }
 }
 
-TEST_F(BattleTest, BeatingKruvelShowsItsEndingAndUnlocksTheHiddenBoss) {
-  hero = HeroState{.level = 30,
-                   .exp = 70000,
-                   .money = 100,
-                   .weaponId = 12,
-                   .armorId = 21,
-                   .shieldId = 29,
-                   .hp = 218};
-  rig.random.script({0, 0.965f});  // KRUVEL
-  // a = 136 against d = 144, then 30 points; KRUVEL's a = 172 against d = 188.
-  scriptTurns(rig, {{0, 0.99f, 0.2f, 0.99f, 0, 0}, {0, 0.99f, 0.2f, 0.99f}}, 8);
-  rig.keys.type(std::vector<std::string>(6, keys::enter));
-  EXPECT_FALSE(rig.runFrom(Step::Battle));
-  EXPECT_EQ(messagesAfter(8), (std::vector<std::string>{
-                                  "│ KRUVEL             │\n│ MORREU             │",
-                                  "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
-                                  "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
-                                  "│ KRUVEL ESTA MORTO. │\n│                    │",
-                                  "│ VYRA REALIZOU SEU  │\n│ DESEJO.            │",
-                                  "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │",
-                                  "\n",
-                              }));
-  EXPECT_EQ(rig.screen(), mainMenu(2, 218).text());
-  EXPECT_EQ(hero.bossDefeated, 1);
-  EXPECT_EQ(hero.hp, 218);
-  EXPECT_EQ(hero.exp, 70000);
-  EXPECT_EQ(hero.money, 100);
-  EXPECT_EQ(game.session.menuCursor, 2);
-}
-
-TEST_F(BattleTest, BeatingVoskrallEndsTheProgramOnAClearedGreyScreen) {
-  hero = HeroState{.level = 30,
-                   .exp = 70000,
-                   .money = 100,
-                   .weaponId = 12,
-                   .armorId = 21,
-                   .shieldId = 29,
-                   .hp = 218,
-                   .bossDefeated = 1};
-  rig.random.script({0, 0.98f});  // VOSKRALL
-  // a = 136 against d = 139, then 30 points; VOSKRALL's a = 191 against d = 249.
-  scriptTurns(rig, {{0, 0.99f, 0.7f, 0.99f, 0, 0.99f}, {0, 0.99f, 0.7f, 0.99f}}, 9);
-  rig.keys.type(std::vector<std::string>(6, keys::enter));
-  EXPECT_TRUE(rig.runFrom(Step::Battle));
-  EXPECT_EQ(rig.keys.remaining(), 0u);
-  EXPECT_EQ(messagesAfter(9), (std::vector<std::string>{
-                                  "│ VOSKRALL           │\n│ MORREU             │",
-                                  "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
-                                  "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
-                                  "│ PARABENS!          │\n│                    │",
-                                  "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
-                                  "│ COMPLETAMENTE      │\n│ SOZINHA.           │",
-                              }));
-  EXPECT_EQ(rig.grid().toText(), "That's all folks!\n");
-  EXPECT_EQ(rig.grid().at(1, 1), (Cell{'T', 7, 0}));
-  EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.grid().columns(), 80);
+// Beating KRUVEL tells its ending and unlocks the hidden boss; beating
+// VOSKRALL tells the last one and ends the program on a cleared grey screen.
+TEST_F(BattleTest, EachBossEndsTheGameItsOwnWay) {
+  const struct Case {
+    std::string boss;
+    float bossDefeated;
+    float encounterDraw;
+    BossFight fight;
+    int turns;
+    std::vector<std::string> ending;  // the messages after the fight
+    bool programEnds;
+    std::string lastScreen;
+    Cell firstCell;
+    std::uint8_t lastColour;
+  } cases[] = {
+      // a = 136 against d = 144, then 30 points; KRUVEL's a = 172 against d = 188.
+      {"KRUVEL",
+       0,
+       0.965f,
+       {{0, 0.99f, 0.2f, 0.99f, 0, 0}, {0, 0.99f, 0.2f, 0.99f}},
+       8,
+       {"│ KRUVEL             │\n│ MORREU             │",
+        "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
+        "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
+        "│ KRUVEL ESTA MORTO. │\n│                    │",
+        "│ VYRA REALIZOU SEU  │\n│ DESEJO.            │",
+        "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │", "\n"},
+       false,
+       mainMenu(2, 218).text(),
+       {218, 15, 0},  // the menu's frame
+       15},
+      // a = 136 against d = 139, then 30 points; VOSKRALL's a = 191 against d = 249.
+      {"VOSKRALL",
+       1,
+       0.98f,
+       {{0, 0.99f, 0.7f, 0.99f, 0, 0.99f}, {0, 0.99f, 0.7f, 0.99f}},
+       9,
+       {"│ VOSKRALL           │\n│ MORREU             │",
+        "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
+        "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
+        "│ PARABENS!          │\n│                    │",
+        "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
+        "│ COMPLETAMENTE      │\n│ SOZINHA.           │"},
+       true,
+       "That's all folks!\n",
+       {'T', 7, 0},
+       7},
+  };
+  for (const Case& c : cases) {
+    moments.clear();
+    hero = HeroState{.level = 30,
+                     .exp = 70000,
+                     .money = 100,
+                     .weaponId = 12,
+                     .armorId = 21,
+                     .shieldId = 29,
+                     .hp = 218,
+                     .bossDefeated = c.bossDefeated};
+    rig.random.script({0, c.encounterDraw});
+    scriptTurns(rig, c.fight, c.turns);
+    rig.keys.type(std::vector<std::string>(6, keys::enter));
+    EXPECT_EQ(rig.runFrom(Step::Battle), c.programEnds) << c.boss;
+    EXPECT_EQ(rig.keys.remaining(), 0u) << c.boss;
+    EXPECT_EQ(messagesAfter(c.turns), c.ending) << c.boss;
+    // The last screen shown, or the one the program leaves on the terminal.
+    EXPECT_EQ(c.programEnds ? rig.grid().toText() : rig.screen(), c.lastScreen) << c.boss;
+    EXPECT_EQ(rig.grid().at(1, 1), c.firstCell) << c.boss;
+    EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', c.lastColour, 0})) << c.boss;
+    EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', c.lastColour, 0})) << c.boss;
+    EXPECT_EQ(rig.grid().columns(), 80) << c.boss;
+    EXPECT_EQ(hero.bossDefeated, 1) << c.boss;
+    EXPECT_EQ(hero.hp, 218) << c.boss;
+    EXPECT_EQ(hero.exp, 70000) << c.boss;
+    EXPECT_EQ(hero.money, 100) << c.boss;
+    EXPECT_EQ(game.session.menuCursor, 2) << c.boss;
+  }
 }
 
 TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
