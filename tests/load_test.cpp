@@ -137,6 +137,24 @@ TEST(LoadRefusals, FilesOfAnyOtherLengthAreNotRead) {
   }
 }
 
+// A file of the right length that another program cuts short while the game
+// reads it is as incomplete as a short one; its last field, read as zeros,
+// would otherwise pass for a hero who never beat KRUVEL.
+TEST(LoadRefusals, AFileCutShortWhileItIsReadIsNotLoaded) {
+  HeroState saved = kSavedHero;
+  saved.bossDefeated = 1;
+  for (std::size_t read : {0, 12, 40, 41}) {
+    SaveLoadRig r;
+    r.putSave(recordOf(saved, 10));
+    r.rig.files.shortReadNext(read);
+    const HeroState hero = r.rig.game.hero;
+    r.load();
+    EXPECT_EQ(r.messages()[2], kInvalidMessage) << read;
+    EXPECT_EQ(r.rig.game.hero, hero) << read;
+    EXPECT_EQ(r.rig.files.openHandles(), 0) << read;
+  }
+}
+
 TEST(LoadRefusals, AnyOtherTagIsTheWrongVersion) {
   SaveRecord strange = recordOf(kSavedHero, 10);
   strange.level = 0;
