@@ -43,6 +43,13 @@ fuzz: deps
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
 
+# The mutation pass, on demand and not in CI: each slip of scripts/mutants.txt
+# tried alone in a scratch copy of the tree, then the slips no test caught.
+# SLIPS=pattern picks slips by name; half as many copies work as JOBS.
+.PHONY: mutants
+mutants: deps
+	set -f; scripts/mutants -j $$(( $(JOBS) / 2 > 0 ? $(JOBS) / 2 : 1 )) $(SLIPS)
+
 # The game, its manual page, the desktop entry and the icon under
 # $(DESTDIR)$(PREFIX); the list of what went where stays in the build
 # directory for uninstall.
