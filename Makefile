@@ -90,6 +90,14 @@ deb:
 	@scripts/install-deps deb
 	DEB_BUILD_OPTIONS="$${DEB_BUILD_OPTIONS-parallel=$(JOBS)}" scripts/make-deb $(DEB_OUT)
 
+# The mutation pass, on demand and not in CI: each slip of scripts/mutants.txt
+# tried alone in a scratch copy of the tree, then the slips no test caught.
+# SLIPS=pattern picks slips by name; half as many copies work as JOBS.
+.PHONY: mutants
+mutants:
+	@scripts/install-deps test
+	set -f; scripts/mutants -j $$(( $(JOBS) / 2 > 0 ? $(JOBS) / 2 : 1 )) $(SLIPS)
+
 # The game, its launcher, manual pages, desktop entry, AppStream description
 # and icons under $(DESTDIR)$(PREFIX), as make built them, and no package;
 # the list of what went where stays in $(INSTALLED) for uninstall.

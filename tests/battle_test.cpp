@@ -128,6 +128,12 @@ const std::string kColossoParries = battleScreen("COLOSSO", 255, 218, 0)
 const std::string kVyraParries = battleScreen("COLOSSO", 255, 218, 0)
                                      .message("│ VYRA DEFENDE O     │", "│ ATAQUE DE COLOSSO  │")
                                      .text();
+// The beam of weapon 1 across row 11, with no message left beside it.
+const std::string kBeamOverColosso =
+    battleScreen("COLOSSO", 255, 218, 0)
+        .put(11, 1,
+             "────────────────────────────────────────────────────────────────────────────────")
+        .text();
 
 const std::string kGosmaAgainstAWoundedHero = battleScreen("GOSMA", 8, 5).text();
 const std::string kWoundedHeroOnItem = battleScreen("GOSMA", 8, 5, 2).text();
@@ -283,64 +289,82 @@ TEST_F(BattleTest, AtMostOneLevelPerVictoryAndNoneAtLevelThirty) {
   }
 }
 
-TEST_F(BattleTest, BeatingKruvelShowsItsEndingAndUnlocksTheHiddenBoss) {
-  hero = HeroState{.level = 30,
-                   .exp = 70000,
-                   .money = 100,
-                   .weaponId = 12,
-                   .armorId = 21,
-                   .shieldId = 29,
-                   .hp = 218};
-  rig.random.script({0, 0.965f});  // KRUVEL
-  // a = 136 against d = 144, then 30 points; KRUVEL's a = 172 against d = 188.
-  scriptTurns(rig, {{0, 0.99f, 0.2f, 0.99f, 0, 0}, {0, 0.99f, 0.2f, 0.99f}}, 8);
-  rig.keys.type(std::vector<std::string>(6, keys::enter));
-  EXPECT_FALSE(rig.runFrom(Step::Battle));
-  EXPECT_EQ(messagesAfter(8), (std::vector<std::string>{
-                                  "│ KRUVEL             │\n│ MORREU             │",
-                                  "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
-                                  "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
-                                  "│ KRUVEL ESTA MORTO. │\n│                    │",
-                                  "│ VYRA REALIZOU SEU  │\n│ DESEJO.            │",
-                                  "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │",
-                                  "\n",
-                              }));
-  EXPECT_EQ(rig.screen(), mainMenu(2, 218).text());
-  EXPECT_EQ(hero.bossDefeated, 1);
-  EXPECT_EQ(hero.hp, 218);
-  EXPECT_EQ(hero.exp, 70000);
-  EXPECT_EQ(hero.money, 100);
-  EXPECT_EQ(game.session.menuCursor, 2);
-}
-
-TEST_F(BattleTest, BeatingVoskrallEndsTheProgramOnAClearedGreyScreen) {
-  hero = HeroState{.level = 30,
-                   .exp = 70000,
-                   .money = 100,
-                   .weaponId = 12,
-                   .armorId = 21,
-                   .shieldId = 29,
-                   .hp = 218,
-                   .bossDefeated = 1};
-  rig.random.script({0, 0.98f});  // VOSKRALL
-  // a = 136 against d = 139, then 30 points; VOSKRALL's a = 191 against d = 249.
-  scriptTurns(rig, {{0, 0.99f, 0.7f, 0.99f, 0, 0.99f}, {0, 0.99f, 0.7f, 0.99f}}, 9);
-  rig.keys.type(std::vector<std::string>(6, keys::enter));
-  EXPECT_TRUE(rig.runFrom(Step::Battle));
-  EXPECT_EQ(rig.keys.remaining(), 0u);
-  EXPECT_EQ(messagesAfter(9), (std::vector<std::string>{
-                                  "│ VOSKRALL           │\n│ MORREU             │",
-                                  "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
-                                  "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
-                                  "│ PARABENS!          │\n│                    │",
-                                  "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
-                                  "│ COMPLETAMENTE      │\n│ SOZINHA.           │",
-                              }));
-  EXPECT_EQ(rig.grid().toText(), "That's all folks!\n");
-  EXPECT_EQ(rig.grid().at(1, 1), (Cell{'T', 7, 0}));
-  EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
-  EXPECT_EQ(rig.grid().columns(), 80);
+// Beating KRUVEL tells its ending and unlocks the hidden boss; beating
+// VOSKRALL tells the last one and ends the program on a cleared grey screen.
+TEST_F(BattleTest, EachBossEndsTheGameItsOwnWay) {
+  const struct Case {
+    std::string boss;
+    float bossDefeated;
+    float encounterDraw;
+    BossFight fight;
+    int turns;
+    std::vector<std::string> ending;  // the messages after the fight
+    bool programEnds;
+    std::string lastScreen;
+    Cell firstCell;
+    std::uint8_t lastColour;
+  } cases[] = {
+      // a = 136 against d = 144, then 30 points; KRUVEL's a = 172 against d = 188.
+      {"KRUVEL",
+       0,
+       0.965f,
+       {{0, 0.99f, 0.2f, 0.99f, 0, 0}, {0, 0.99f, 0.2f, 0.99f}},
+       8,
+       {"│ KRUVEL             │\n│ MORREU             │",
+        "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
+        "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
+        "│ KRUVEL ESTA MORTO. │\n│                    │",
+        "│ VYRA REALIZOU SEU  │\n│ DESEJO.            │",
+        "│ VESK ESTA          │\n│ SATISFEITO NO CEU. │", "\n"},
+       false,
+       mainMenu(2, 218).text(),
+       {218, 15, 0},  // the menu's frame
+       15},
+      // a = 136 against d = 139, then 30 points; VOSKRALL's a = 191 against d = 249.
+      {"VOSKRALL",
+       1,
+       0.98f,
+       {{0, 0.99f, 0.7f, 0.99f, 0, 0.99f}, {0, 0.99f, 0.7f, 0.99f}},
+       9,
+       {"│ VOSKRALL           │\n│ MORREU             │",
+        "│ VOCE GANHOU 0      │\n│ PTS DE EXPERIENCIA │",
+        "│ VOCE RECEBEU 0     │\n│ TALVEKS            │",
+        "│ PARABENS!          │\n│                    │",
+        "│ VYRA SALVOU O      │\n│ SISTEMA SOLAR VORNA│",
+        "│ COMPLETAMENTE      │\n│ SOZINHA.           │"},
+       true,
+       "That's all folks!\n",
+       {'T', 7, 0},
+       7},
+  };
+  for (const Case& c : cases) {
+    moments.clear();
+    hero = HeroState{.level = 30,
+                     .exp = 70000,
+                     .money = 100,
+                     .weaponId = 12,
+                     .armorId = 21,
+                     .shieldId = 29,
+                     .hp = 218,
+                     .bossDefeated = c.bossDefeated};
+    rig.random.script({0, c.encounterDraw});
+    scriptTurns(rig, c.fight, c.turns);
+    rig.keys.type(std::vector<std::string>(6, keys::enter));
+    EXPECT_EQ(rig.runFrom(Step::Battle), c.programEnds) << c.boss;
+    EXPECT_EQ(rig.keys.remaining(), 0u) << c.boss;
+    EXPECT_EQ(messagesAfter(c.turns), c.ending) << c.boss;
+    // The last screen shown, or the one the program leaves on the terminal.
+    EXPECT_EQ(c.programEnds ? rig.grid().toText() : rig.screen(), c.lastScreen) << c.boss;
+    EXPECT_EQ(rig.grid().at(1, 1), c.firstCell) << c.boss;
+    EXPECT_EQ(rig.grid().at(1, 18), (Cell{' ', c.lastColour, 0})) << c.boss;
+    EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', c.lastColour, 0})) << c.boss;
+    EXPECT_EQ(rig.grid().columns(), 80) << c.boss;
+    EXPECT_EQ(hero.bossDefeated, 1) << c.boss;
+    EXPECT_EQ(hero.hp, 218) << c.boss;
+    EXPECT_EQ(hero.exp, 70000) << c.boss;
+    EXPECT_EQ(hero.money, 100) << c.boss;
+    EXPECT_EQ(game.session.menuCursor, 2) << c.boss;
+  }
 }
 
 TEST_F(BattleTest, ADefeatShowsItsMessagesOverTheBattleAndStartsANewGame) {
@@ -404,6 +428,94 @@ TEST_F(BattleTest, ASuccessfulEscapeFromTheMainMenuPlaysItsTonesAndReturnsOnStat
   }
 }
 
+// The escape roll, 1 to 101, against the monster's chance: equal escapes,
+// one more is caught, and a chance of 100 fails on 101.
+TEST_F(BattleTest, TheEscapeRollAgainstTheChanceAtItsBounds) {
+  const struct Case {
+    float monsterDraw, escapeDraw;
+    bool escapes;
+    std::string monster, wayBlocked;
+    int monsterHp;
+  } cases[] = {
+      {0.5f, 0.49f, true, "RATAZANA", "", 11},                        // chance 50, roll 50
+      {0.5f, 0.5f, false, "RATAZANA", "│ RATAZANA FECHOU O  │", 11},  // roll 51
+      {0, 0.99f, true, "GOSMA", "", 8},                               // chance 100, roll 100
+      {0, 0.995f, false, "GOSMA", "│ GOSMA FECHOU O     │", 8},       // roll 101
+  };
+  for (const Case& c : cases) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = true;
+    r.random.script({c.monsterDraw, c.escapeDraw});
+    r.random.fallback = 0;  // the monster's blow, should the escape fail
+    std::vector<std::string> pauses;
+    r.keys.onWait = [&](double) { pauses.push_back(r.display.shown.toText()); };
+    r.keys.type({keys::up, keys::enter});
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    EXPECT_EQ(r.game.session.inBattle, !c.escapes) << c.escapeDraw;
+    if (c.escapes) {
+      EXPECT_EQ(r.screen(), mainMenu(1).text()) << c.escapeDraw;
+      EXPECT_TRUE(pauses.empty()) << c.escapeDraw;
+    } else {
+      ASSERT_FALSE(pauses.empty()) << c.escapeDraw;
+      EXPECT_EQ(pauses.front(), battleScreen(c.monster, c.monsterHp, 16, 0)
+                                    .message(c.wayBlocked, "│ CAMINHO            │")
+                                    .text())
+          << c.escapeDraw;
+    }
+  }
+}
+
+bool messageAreaBlank(const TextScreen& screen) {
+  for (int row = 20; row <= 23; ++row) {
+    for (int column = 29; column <= 50; ++column) {
+      if (screen.at(row, column).code != ' ') return false;
+    }
+  }
+  return true;
+}
+
+// After a turn the monster began, an item or a failed escape is still the
+// hero's whole turn: the monster's attack ends it (with the message box
+// blank while the HeroBox flashes), and the command menu comes back on ATAQUE.
+TEST_F(BattleTest, AnItemOrAFailedEscapeEndsTheTurnWhoeverBeganTheLastOne) {
+  // GOSMA; 51: the monster first, a = 10 against d = 10 (1 point); the hero's
+  // a = 12 against d = 7 (5 points).
+  const std::vector<float> kMonsterFirst{0, 0.5f, 0, 0, 0, 0.99f, 0};
+  const struct Case {
+    std::string what;
+    std::vector<std::string> keys;
+    std::vector<float> draws;
+    int heroHp;
+  } cases[] = {
+      // SORBEL, the second item: 15 + 40, at most 16; then the monster's 1 point.
+      {"SORBEL", {keys::down, keys::enter, keys::down, keys::enter, keys::enter}, {0, 0, 0}, 15},
+      // Roll 101 against GOSMA's 100; then the monster's 1 point.
+      {"FUGA", {keys::up, keys::enter}, {0.995f, 0, 0, 0}, 14},
+  };
+  for (const Case& c : cases) {
+    Rig r{0};
+    r.newGame();
+    r.game.options.noSound = true;
+    r.display.keepFrames = true;
+    r.random.script(kMonsterFirst);
+    r.random.script(c.draws);
+    r.keys.type(keys::enter);
+    r.keys.type(c.keys);
+    EXPECT_FALSE(r.runFrom(Step::Battle));
+    EXPECT_EQ(r.screen(), battleScreen("GOSMA", 3, c.heroHp).text()) << c.what;
+    EXPECT_EQ(r.game.session.menuCursor, battleCommands::kAtaque) << c.what;
+    EXPECT_EQ(r.random.draws, static_cast<int>(kMonsterFirst.size() + c.draws.size())) << c.what;
+    int redFrames = 0;
+    for (const auto& frame : r.display.frames) {
+      if (frame.screen.at(20, 5).fg != 12) continue;
+      ++redFrames;
+      EXPECT_TRUE(messageAreaBlank(frame.screen)) << c.what << " at " << frame.at;
+    }
+    EXPECT_GT(redFrames, 0) << c.what;
+  }
+}
+
 TEST_F(BattleTest, AFailedEscapeGivesTheMonsterAFreeAttackAndThenTheCommandMenu) {
   rig.random.script({0.5f});      // RATAZANA, escape chance 50
   rig.random.script({0.99f});     // escape roll 100
@@ -461,6 +573,10 @@ TEST_F(BattleTest, EachSideParriesInTheOrderOfTheInitiative) {
       }
       EXPECT_EQ(parries, (std::vector<std::string>{c.first, c.second}))
           << c.initiativeDraw << noSound;
+      // Without sound the beam waits a second, after a parry of the hero's too.
+      for (const Moment& m : moments) {
+        if (m.wait == "pause 1") EXPECT_EQ(m.grid.toText(), kBeamOverColosso) << c.initiativeDraw;
+      }
       EXPECT_EQ(moments.back().grid.at(2, 2).code, 16);
       EXPECT_EQ(game.session.menuCursor, 1);
       EXPECT_EQ(hero.hp, 218);

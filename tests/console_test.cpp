@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "console/boxes.h"
 #include "console/music.h"
 #include "console/numbers.h"
@@ -81,6 +85,7 @@ TEST_F(ConsoleTest, TabFillsUpToTheColumnOrStartsAfreshOnTheNextRow) {
   EXPECT_EQ(console.column(), 5);
   console.position(4, 5);
   console.tab(5);
+  EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.column(), 5);
 }
 
@@ -132,13 +137,22 @@ TEST_F(ConsoleTest, SleepOrKeyEndsAtAKeyAndLeavesItWaiting) {
   EXPECT_DOUBLE_EQ(rig.clock.elapsed(), 2.5);
 }
 
-TEST_F(ConsoleTest, WaitForKeyIgnoresKeysTypedBeforeIt) {
-  rig.keys.pressAt(0.1, "a");
-  rig.keys.pressAt(5, "b");
-  rig.clock.advance(1);
-  console.waitForKey();
-  EXPECT_DOUBLE_EQ(rig.clock.elapsed(), 5);
-  EXPECT_EQ(rig.keys.remaining(), 0u);
+// The press-any-key wait, alone or after a message.
+TEST(PressAnyKey, KeysTypedBeforeTheWaitNeverEndIt) {
+  const std::pair<std::string, std::function<void(Console&)>> waits[] = {
+      {"waitForKey", [](Console& console) { console.waitForKey(); }},
+      {"showAndWait", [](Console& console) {
+         MessageBox::showAndWait(console, "│ OBRIGADO!          │", "│                    │");
+       }}};
+  for (const auto& [name, wait] : waits) {
+    Rig rig;
+    rig.keys.pressAt(0.1, "a");
+    rig.keys.pressAt(5, "b");
+    rig.clock.advance(1);
+    wait(rig.game.console);
+    EXPECT_DOUBLE_EQ(rig.clock.elapsed(), 5) << name;
+    EXPECT_EQ(rig.keys.remaining(), 0u) << name;
+  }
 }
 
 TEST_F(ConsoleTest, DelaySecondsIsNotShortenedByKeysAndThrowsThemAway) {

@@ -12,56 +12,12 @@ namespace {
 
 using Op = MemoryFiles::Op;
 
-const std::string kLoadQuestionScreen = R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│► ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-                                                  ┌──────┐
-                                                  │► SIM │
-                                                  │  NAO │
-┌──────────┐                                      └──────┘
-│   VYRA   │                ┌────────────────────┐
-│          │                │ DESEJA ABRIR       │
-│ HP    16 │                │ O JOGO ?           │
-└──────────┘                └────────────────────┘
-)";
+const std::string kLoadQuestionScreen =
+    questionScreen(6, 1, "│ DESEJA ABRIR       │", "│ O JOGO ?           │");
 
 // The HeroBox already shows the loaded HP while the message waits.
-const std::string kLoadedScreen = R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│  SALVAR  │
-│          │
-│► ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                │ JOGO CARREGADO     │
-│ HP    19 │                │ COM SUCESSO.       │
-└──────────┘                └────────────────────┘
-)";
+const std::string kLoadedScreen =
+    mainMenu(6, 19).message("│ JOGO CARREGADO     │", "│ COM SUCESSO.       │").text();
 
 const HeroState kSavedHero{3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0};
 
@@ -178,6 +134,24 @@ TEST(LoadRefusals, FilesOfAnyOtherLengthAreNotRead) {
     EXPECT_EQ(r.saveFile(), bytes) << size;
     EXPECT_EQ(r.rig.game.hero, hero) << size;
     EXPECT_EQ(r.rig.game.sessionClock.startTime, startTime) << size;
+  }
+}
+
+// A file of the right length that another program cuts short while the game
+// reads it is as incomplete as a short one; its last field, read as zeros,
+// would otherwise pass for a hero who never beat KRUVEL.
+TEST(LoadRefusals, AFileCutShortWhileItIsReadIsNotLoaded) {
+  HeroState saved = kSavedHero;
+  saved.bossDefeated = 1;
+  for (std::size_t read : {0, 12, 40, 41}) {
+    SaveLoadRig r;
+    r.putSave(recordOf(saved, 10));
+    r.rig.files.shortReadNext(read);
+    const HeroState hero = r.rig.game.hero;
+    r.load();
+    EXPECT_EQ(r.messages()[2], kInvalidMessage) << read;
+    EXPECT_EQ(r.rig.game.hero, hero) << read;
+    EXPECT_EQ(r.rig.files.openHandles(), 0) << read;
   }
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "savegame/save_record.h"
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 
@@ -115,6 +117,17 @@ inline const std::string kSaveFailed =
 inline const std::string kLoadFailed =
     "│ OCORREU UM ERRO AO │\n"
     "│ ABRIR O JOGO       │";
+
+// The main menu on `entry` with a yes/no question over it, its cursor on SIM
+// (1) or NAO (2).
+inline std::string questionScreen(int entry, int yesNoCursor, std::string_view row21,
+                                  std::string_view row22) {
+  return mainMenu(entry)
+      .rows(16, 51, {"┌──────┐", "│  SIM │", "│  NAO │", "└──────┘"})
+      .put(16 + yesNoCursor, 52, "►")
+      .message(row21, row22)
+      .text();
+}
 
 inline std::string codeMessage(int code) {
   std::string digits = std::to_string(code);

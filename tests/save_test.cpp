@@ -10,56 +10,12 @@ namespace {
 
 using Op = MemoryFiles::Op;
 
-const std::string kSaveQuestionScreen = R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│► SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-                                                  ┌──────┐
-                                                  │► SIM │
-                                                  │  NAO │
-┌──────────┐                                      └──────┘
-│   VYRA   │                ┌────────────────────┐
-│          │                │ DESEJA SALVAR      │
-│ HP    16 │                │ O JOGO ?           │
-└──────────┘                └────────────────────┘
-)";
+const std::string kSaveQuestionScreen =
+    questionScreen(5, 1, "│ DESEJA SALVAR      │", "│ O JOGO ?           │");
 
 // The main menu as the save command leaves it, with the box erased.
-std::string afterSave(const std::string& row21, const std::string& row22) {
-  return R"(┌──────────┐
-│  STATUS  │
-│          │
-│  LUTAR   │
-│          │
-│  SHOP    │
-│          │
-│  ITEM    │
-│          │
-│► SALVAR  │
-│          │
-│  ABRIR   │
-│          │
-│  SAIR    │
-└──────────┘
-
-
-
-┌──────────┐
-│   VYRA   │                ┌────────────────────┐
-│          │                )" +
-         row21 + "\n│ HP    16 │                " + row22 +
-         "\n└──────────┘                └────────────────────┘\n";
+std::string afterSave(std::string_view row21, std::string_view row22) {
+  return mainMenu(5).message(row21, row22).text();
 }
 
 // An earlier save of another hero, which a failed save must leave as it was.
@@ -108,10 +64,8 @@ TEST_F(SaveLoadTest, YesNoCursorWrapsAndOtherKeysRedrawTheQuestion) {
   std::vector<int> cursors;
   for (const auto& w : waits) cursors.push_back(w.yesNoCursor);
   EXPECT_EQ(cursors, (std::vector<int>{0, 1, 2, 1, 2, 2, 0}));
-  std::string onNao = kSaveQuestionScreen;
-  onNao.replace(onNao.find("│► SIM │"), std::string("│► SIM │").size(), "│  SIM │");
-  onNao.replace(onNao.find("│  NAO │"), std::string("│  NAO │").size(), "│► NAO │");
-  EXPECT_EQ(waits[5].screen, onNao);
+  EXPECT_EQ(waits[5].screen,
+            questionScreen(5, 2, "│ DESEJA SALVAR      │", "│ O JOGO ?           │"));
   EXPECT_EQ(rig.files.calls(Op::CreateTemporary), 0);
   EXPECT_TRUE(rig.files.files.empty());
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/rig.h"
+#include "support/screens.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -135,74 +136,53 @@ TEST_F(Shop, LeavingACounterRedrawsTheMenuOnThatCounter) {
   EXPECT_EQ(messageRows(), "│ BEM VINDO AO SHOP. │\n│ O QUE DESEJA ?     │");
 }
 
-TEST_F(Shop, WeaponsCounterIsDrawnOverTheShopMenu) {
-  shop({kEnter});
-  EXPECT_EQ(screen(),
-            R"(                                      ┌─────────────────────────┐┌─────────────┐
-                                      │► FACA                34 ││ TVK      50 │
-                                      │  ADAGA               30 │└─────────────┘
-                                      │  ESPADA              75 │
-                                      │  MACHADO           1200 │
-                                      │  LANCA              320 │
-                                      │  SABRE             1120 │
-                                      │  KATANA            2980 │
-┌─────────────┐                       │  MARTELO           6800 │
-│► ARMAS      │                       └─────────────────────────┘
-│  ARMADURAS  │
-│  ESCUDOS    │
-│  ALIMENTOS  │
-└─────────────┘
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ QUAL ARMA VOCE     │
-                            │ DESEJA ADQUIRIR ?  │
-                            └────────────────────┘
-)");
-}
-
-TEST_F(Shop, HealingCounterIsDrawnOverTheShopMenu) {
-  shop({kUp, kEnter});
-  EXPECT_EQ(screen(),
-            R"(                                      ┌─────────────────────────┐┌─────────────┐
-                                      │► KALVINAR            10 ││ TVK      50 │
-                                      │  SORBEL              50 │└─────────────┘
-                                      │  GLAVINE            100 │
-                                      └─────────────────────────┘
-
-
-
-┌─────────────┐
-│  ARMAS      │
-│  ARMADURAS  │
-│  ESCUDOS    │
-│► ALIMENTOS  │
-└─────────────┘
-
-
-
-
-
-                            ┌────────────────────┐
-                            │ QUAL ALIMENTO VOCE │
-                            │ DESEJA ADQUIRIR ?  │
-                            └────────────────────┘
-)");
-}
-
-TEST_F(Shop, ArmourAndShieldCountersShowTheirOwnQuestionAndList) {
-  shop({kDown, kEnter, kEscape, kDown, kEnter});
-  EXPECT_EQ(messageRows(after(2)), "│ QUAL ARMADURA VOCE │\n│ DESEJA ADQUIRIR ?  │");
-  EXPECT_EQ(after(2).rowText(2).substr(38), "│► TUNICA              28 ││ TVK      50 │");
-  EXPECT_EQ(after(2).rowText(5).substr(38), "│  PRATA            15000 │");
-  EXPECT_EQ(after(2).rowText(6).substr(38), "└─────────────────────────┘");
-  EXPECT_EQ(messageRows(), "│ QUAL ESCUDO VOCE   │\n│ DESEJA ADQUIRIR ?  │");
-  EXPECT_EQ(row(2).substr(38), "│► BROQUEL             30 ││ TVK      50 │");
-  EXPECT_EQ(row(6).substr(38), "│  EGIDE            10000 │");
-  EXPECT_EQ(row(7).substr(38), "└─────────────────────────┘");
+// Each counter draws its list, the money box and its question over the shop
+// menu, which keeps its cursor on that counter; the shields are reached back
+// from the armour's counter.
+TEST_F(Shop, EachCounterIsDrawnOverTheShopMenu) {
+  const struct Case {
+    int counter;
+    std::vector<std::string> keys;
+    std::string question;
+    std::vector<std::string> list;
+  } cases[] = {
+      {1,
+       {kEnter},
+       "│ QUAL ARMA VOCE     │",
+       {"│  FACA                34 │", "│  ADAGA               30 │", "│  ESPADA              75 │",
+        "│  MACHADO           1200 │", "│  LANCA              320 │", "│  SABRE             1120 │",
+        "│  KATANA            2980 │", "│  MARTELO           6800 │"}},
+      {2,
+       {kDown, kEnter},
+       "│ QUAL ARMADURA VOCE │",
+       {"│  TUNICA              28 │", "│  COTA               290 │", "│  BRONZE            1000 │",
+        "│  PRATA            15000 │"}},
+      {3,
+       {kDown, kEnter, kEscape, kDown, kEnter},
+       "│ QUAL ESCUDO VOCE   │",
+       {"│  BROQUEL             30 │", "│  PAVES              520 │", "│  FERRO             1400 │",
+        "│  ESPELHO           4800 │", "│  EGIDE            10000 │"}},
+      {4,
+       {kUp, kEnter},
+       "│ QUAL ALIMENTO VOCE │",
+       {"│  KALVINAR            10 │", "│  SORBEL              50 │",
+        "│  GLAVINE            100 │"}},
+  };
+  for (const Case& c : cases) {
+    shop(c.keys);
+    Picture expected;
+    expected.rows(9, 1,
+                  {"┌─────────────┐", "│  ARMAS      │", "│  ARMADURAS  │", "│  ESCUDOS    │",
+                   "│  ALIMENTOS  │", "└─────────────┘"});
+    expected.put(9 + c.counter, 2, "►");
+    expected.put(1, 39, "┌─────────────────────────┐");
+    int row = 2;
+    for (const std::string& entry : c.list) expected.put(row++, 39, entry);
+    expected.put(row, 39, "└─────────────────────────┘").put(2, 40, "►");
+    expected.rows(1, 66, {"┌─────────────┐", "│ TVK      50 │", "└─────────────┘"});
+    expected.message(c.question, "│ DESEJA ADQUIRIR ?  │");
+    EXPECT_EQ(screen(), expected.text()) << c.counter;
+  }
 }
 
 // Up on the first row goes to the last, Down from there back to the first,
@@ -268,10 +248,34 @@ TEST_F(Shop, StartingStateOnTheWeaponsCounter) {
   EXPECT_EQ(tunesHeard(), std::vector<std::string>{kThanksTune});
 }
 
-TEST_F(Shop, StartingArmourIsAlreadyOwned) {
-  shop({kDown, kEnter, kEnter});
-  EXPECT_EQ(messageRows(), "│ VOCE JA POSSUI     │\n│ ESSA ARMADURA      │");
-  EXPECT_EQ(hero.money, 50);
+// A refused purchase changes nothing; too little money is told before the
+// item is found owned, and before too many of it.
+TEST_F(Shop, RefusalsLeaveTheHeroAsSheWas) {
+  const std::string kNoMoney = "│ VOCE NAO TEM       │\n│ TALVEKS SUFICIENTE │";
+  const struct Case {
+    std::string what;
+    float money, kalvinars;
+    std::vector<std::string> keys;
+    std::string message;
+  } cases[] = {
+      {"the starting armour",
+       50,
+       5,
+       {kDown, kEnter, kEnter},
+       "│ VOCE JA POSSUI     │\n│ ESSA ARMADURA      │"},
+      {"the starting weapon", 10, 5, {kEnter, kDown, kEnter}, kNoMoney},
+      {"a hundredth KALVINAR", 9, 99, {kUp, kEnter, kEnter}, kNoMoney},
+  };
+  const HeroState start = hero;
+  for (const Case& c : cases) {
+    hero = start;
+    hero.money = c.money;
+    hero.kalvinarCount = c.kalvinars;
+    const HeroState before = hero;
+    shop(c.keys);
+    EXPECT_EQ(messageRows(), c.message) << c.what;
+    EXPECT_EQ(hero, before) << c.what;
+  }
 }
 
 // No shield is equipped at the start, so the first shield is bought; asking
@@ -293,14 +297,6 @@ TEST_F(Shop, AShieldIsBoughtUntilTheMoneyIsGone) {
   EXPECT_EQ(moneyRow(rig.display.shown), "│ TVK       0 │");
   EXPECT_EQ(hero.money, 0);
   EXPECT_EQ(hero.shieldId, 22);
-}
-
-TEST_F(Shop, TooLittleMoneyIsToldBeforeTheItemIsFoundOwned) {
-  hero.money = 10;
-  shop({kEnter, kDown, kEnter});
-  EXPECT_EQ(messageRows(), "│ VOCE NAO TEM       │\n│ TALVEKS SUFICIENTE │");
-  EXPECT_EQ(hero.money, 10);
-  EXPECT_EQ(hero.weaponId, 2);
 }
 
 TEST_F(Shop, ABetterItemIsGivenUpWithoutRefund) {
@@ -338,13 +334,6 @@ TEST_F(Shop, NinetyNineOfAKindAreTheLimit) {
   EXPECT_EQ(hero.sorbelCount, 99);
   EXPECT_EQ(hero.glavineCount, 99);
   EXPECT_EQ(hero.money, 990);
-}
-
-TEST_F(Shop, TooLittleMoneyIsToldBeforeTooMany) {
-  hero.kalvinarCount = 99;
-  hero.money = 9;
-  shop({kUp, kEnter, kEnter});
-  EXPECT_EQ(messageRows(), "│ VOCE NAO TEM       │\n│ TALVEKS SUFICIENTE │");
 }
 
 // Only a loaded game can hold more than 99; the limit is an equality test.

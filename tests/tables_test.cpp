@@ -60,9 +60,14 @@ TEST(Tables, MonsterTableRowsAndNames) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), 74u);
-  float hpSum = 0;
-  for (int id = 1; id <= 74; ++id) hpSum += t.monsters[id].hp;
-  EXPECT_EQ(hpSum, 7057);  // guards every row against a slipped digit
+  // The sums of every column guard every row against a slipped digit.
+  std::array<float, 6> sums{};
+  for (int id = 1; id <= 74; ++id) {
+    const MonsterRow& m = t.monsters[id];
+    const std::array values{m.hp, m.attack, m.defense, m.exp, m.money, m.escapeChance};
+    for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += values[i];
+  }
+  EXPECT_EQ(sums, (std::array<float, 6>{7057, 6863, 4884, 1594, 5451, 4480}));
 }
 
 TEST(Tables, ItemsEffectsAndShopLists) {

@@ -60,6 +60,14 @@ TEST(Timeline, AKeyStartsItAgain) {
   console.playTone(1000, 6);
   EXPECT_NEAR(rig.speaker.sounds.back().startedAt, 3, 1e-9);
   EXPECT_NEAR(rig.clock.elapsed(), 3 + 6 * kTick, 1e-9);
+  // So does an answer well within the catch-up limit: the next wait is not
+  // shortened to make up for the player's time.
+  const double quick = rig.clock.elapsed() + Clock::kCatchUpLimit / 2;
+  rig.keys.pressAt(quick, keys::enter);
+  console.readKey();
+  console.playTone(1000, 6);
+  EXPECT_NEAR(rig.speaker.sounds.back().startedAt, quick, 1e-9);
+  EXPECT_NEAR(rig.clock.elapsed(), quick + 6 * kTick, 1e-9);
 
   // A key that cuts a pause short: the pause ends there, and so does the
   // timeline.

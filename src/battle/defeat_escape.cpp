@@ -11,8 +11,8 @@ BattleStep defeat(Game& game) {
   MessageBox::show(console, "│ A ESPERANÇA DE     │", "│ VYRA               │");
   game.tune("T255O2L2CL4CL12CL2CL4D#L8DL4DL8CL4CO1L8BO2L2C");
   console.waitForKey();
-  MessageBox::tell(console, "│ NAO VENCEU O PODER │", "│ DE KRUVEL          │");
-  MessageBox::tell(console, "│ A AVENTURA         │", "│ ACABA AQUI.        │");
+  MessageBox::showAndWait(console, "│ NAO VENCEU O PODER │", "│ DE KRUVEL          │");
+  MessageBox::showAndWait(console, "│ A AVENTURA         │", "│ ACABA AQUI.        │");
   return BattleStep::NewGame;
 }
 

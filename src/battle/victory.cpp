@@ -13,10 +13,10 @@ BattleStep victory(Game& game) {
 
   console.clearScreen();
   game.tune("T200O2L55BBBBAAAFEDDCC");
-  MessageBox::tell(console, MessageRow::composed(std::string(monster.name)),
-                   "│ MORREU             │");
-  MessageBox::tell(console, MessageRow::composed("VOCE GANHOU " + numberText(monster.exp)),
-                   "│ PTS DE EXPERIENCIA │");
+  MessageBox::showAndWait(console, MessageRow::composed(std::string(monster.name)),
+                          "│ MORREU             │");
+  MessageBox::showAndWait(console, MessageRow::composed("VOCE GANHOU " + numberText(monster.exp)),
+                          "│ PTS DE EXPERIENCIA │");
   hero.exp = hero.exp + monster.exp;
   // One level at most per victory, however many thresholds were passed.
   if (hero.exp >= game.levelRow().expNext && hero.level != kTopLevel) {
@@ -33,15 +33,15 @@ BattleStep victory(Game& game) {
 
   // The endings go by name, not by id.
   if (monster.name == "KRUVEL") {
-    MessageBox::tell(console, "│ KRUVEL ESTA MORTO. │", "│                    │");
-    MessageBox::tell(console, "│ VYRA REALIZOU SEU  │", "│ DESEJO.            │");
-    MessageBox::tell(console, "│ VESK ESTA          │", "│ SATISFEITO NO CEU. │");
+    MessageBox::showAndWait(console, "│ KRUVEL ESTA MORTO. │", "│                    │");
+    MessageBox::showAndWait(console, "│ VYRA REALIZOU SEU  │", "│ DESEJO.            │");
+    MessageBox::showAndWait(console, "│ VESK ESTA          │", "│ SATISFEITO NO CEU. │");
     hero.bossDefeated = 1;
   }
   if (monster.name == "VOSKRALL") {
-    MessageBox::tell(console, "│ PARABENS!          │", "│                    │");
-    MessageBox::tell(console, "│ VYRA SALVOU O      │", "│ SISTEMA SOLAR VORNA│");
-    MessageBox::tell(console, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
+    MessageBox::showAndWait(console, "│ PARABENS!          │", "│                    │");
+    MessageBox::showAndWait(console, "│ VYRA SALVOU O      │", "│ SISTEMA SOLAR VORNA│");
+    MessageBox::showAndWait(console, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
     restoreConsole(console);
     console.position(1, 1);
     console.print("That's all folks!");

@@ -38,7 +38,8 @@ void useItem(Game& game, const HealingItemRow& item) {
     // Leaves only the monster's box and the HeroBox of the battle screen.
     eraseArea(console, 1, 14, 1, 57);
   }
-  MessageBox::tell(console, "│ VYRA USA           │", MessageRow::composed(std::string(item.name)));
+  MessageBox::showAndWait(console, "│ VYRA USA           │",
+                          MessageRow::composed(std::string(item.name)));
   hero.*item.count = hero.*item.count - 1;
   hero.hp = hero.hp + item.hpRestored;
   if (hero.hp > game.levelRow().maxHp) hero.hp = game.levelRow().maxHp;

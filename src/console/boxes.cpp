@@ -50,7 +50,7 @@ void MessageBox::show(Console& console, const MessageRow& row21, const MessageRo
   console.printLine("└────────────────────┘");
 }
 
-void MessageBox::tell(Console& console, const MessageRow& row21, const MessageRow& row22) {
+void MessageBox::showAndWait(Console& console, const MessageRow& row21, const MessageRow& row22) {
   show(console, row21, row22);
   console.waitForKey();
 }

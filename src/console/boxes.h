@@ -33,7 +33,7 @@ class MessageRow {
 struct MessageBox {
   static void show(Console& console, const MessageRow& row21, const MessageRow& row22);
   // A message the player acknowledges: shown, then the press-any-key wait.
-  static void tell(Console& console, const MessageRow& row21, const MessageRow& row22);
+  static void showAndWait(Console& console, const MessageRow& row21, const MessageRow& row22);
   static void clear(Console& console);
 };
 

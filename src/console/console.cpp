@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <algorithm>
-
 #include "console/numbers.h"
 #include "platform/cp437.h"
 
@@ -65,66 +63,11 @@ void Console::tab(int column) {
   while (column_ < column) put(U' ');
 }
 
-std::string numberField(float value, int width) {
-  std::string digits = numberText(value);
-  if (static_cast<int>(digits.size()) > width) return "%" + digits;
-  return std::string(width - digits.size(), ' ') + digits;
-}
-
 void Console::printNumber(float value, int width) { print(numberField(value, width)); }
 
 void Console::clearScreen() {
   screen_.fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
   position(1, 1);
-}
-
-void Console::present() { platform_.display.present(screen_); }
-
-std::string Console::readKey() {
-  present();
-  std::string key = platform_.keyboard.readKey();
-  // The player's time is no part of the timeline.
-  platform_.clock.restartTimeline();
-  return key;
-}
-
-void Console::flushKeyboard() { platform_.keyboard.flush(); }
-
-void Console::waitForKey() {
-  flushKeyboard();
-  readKey();
-}
-
-void Console::sleepOrKey(int seconds) {
-  present();
-  Clock& clock = platform_.clock;
-  const double left = clock.extendTimeline(seconds);
-  if (platform_.keyboard.waitForKey(std::max(left, 0.0))) clock.restartTimeline();
-}
-
-void Console::delaySeconds(float seconds) {
-  present();
-  // Timed on the timeline, not on the time of day, whose single-precision
-  // step grows to 7.8 ms in the evening; the timeline knows no midnight.
-  platform_.clock.wait(seconds);
-  flushKeyboard();
-}
-
-void Console::emptyCount(int steps) {
-  present();
-  platform_.clock.wait(steps * kEmptyCountStepSeconds);
-}
-
-void Console::playTone(float frequency, float ticks) {
-  present();
-  const Tone tone{frequency, ticks / kTicksPerSecond};
-  platform_.speaker.play({&tone, 1}, {});
-}
-
-void Console::playTune(std::string_view text) {
-  present();
-  const std::vector<Tone> tones = music_.compose(text);
-  platform_.speaker.play(tones, text);
 }
 
 }  // namespace zarkoven

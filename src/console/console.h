@@ -16,6 +16,10 @@ namespace zarkoven {
 class Console {
  public:
   // Seconds per step of the short "empty count" waits of the battle animations.
+  // Such a count lasted as long as the machine took to run it; at 2
+  // microseconds a step the beam's wipe (80 columns of 150 steps) takes a
+  // fortieth of a second, quick yet still seen as a sweep, and the 1750 steps
+  // after each half of a HeroBox flash stay short beside its tone.
   static constexpr double kEmptyCountStepSeconds = 2e-6;
   static constexpr double kTicksPerSecond = 18.2;
 
@@ -78,9 +82,5 @@ class Console {
   int fg_ = 7;
   int bg_ = 0;
 };
-
-// Converts a number field's value into its text: right-aligned in `width`
-// columns, or "%" and every digit when it does not fit.
-std::string numberField(float value, int width);
 
 }  // namespace zarkoven

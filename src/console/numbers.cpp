@@ -12,4 +12,10 @@ std::string numberText(float x) {
   return buffer;
 }
 
+std::string numberField(float value, int width) {
+  std::string digits = numberText(value);
+  if (static_cast<int>(digits.size()) > width) return "%" + digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
 }  // namespace zarkoven

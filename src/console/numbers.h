@@ -21,4 +21,8 @@ inline int toIndex(float x) { return static_cast<int>(roundHalfEven(x)); }
 // and no leading blank.
 std::string numberText(float x);
 
+// The number field: the value's text right-aligned in `width` columns, or "%"
+// and every digit when it does not fit.
+std::string numberField(float value, int width);
+
 }  // namespace zarkoven

@@ -23,8 +23,7 @@ void drawMainMenu(Game& game) {
   drawHeroBox(console, game.hero.hp);
   console.position(1, 1);
   for (const char* line : kMenuFrame) console.printLine(line);
-  console.position(2 * game.session.menuCursor, 2);
-  console.printLine("►");
+  drawMenuCursor(console, 2 * game.session.menuCursor, 2);
 }
 
 }  // namespace

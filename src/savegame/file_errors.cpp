@@ -81,8 +81,9 @@ int errorCode(int errnum, FileStage stage) {
 
 void showFileError(Console& console, std::string_view commandRow, int code) {
   eraseYesNoBox(console);
-  MessageBox::tell(console, "│ OCORREU UM ERRO AO │", commandRow);
-  MessageBox::tell(console, "│ CODIGO DO ERRO:    │", MessageRow::composed(std::to_string(code)));
+  MessageBox::showAndWait(console, "│ OCORREU UM ERRO AO │", commandRow);
+  MessageBox::showAndWait(console, "│ CODIGO DO ERRO:    │",
+                          MessageRow::composed(std::to_string(code)));
 }
 
 }  // namespace zarkoven

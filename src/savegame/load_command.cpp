@@ -50,14 +50,14 @@ Step runLoadCommand(Game& game) {
   const std::optional<SaveRecord> record =
       contents ? std::optional(decodeSaveRecord(*contents)) : std::nullopt;
   if (record && !hasCurrentTag(*record)) {
-    MessageBox::tell(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
+    MessageBox::showAndWait(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
   } else if (!record || !couldComeFromPlay(*record, game.tables)) {
-    MessageBox::tell(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
+    MessageBox::showAndWait(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
   } else {
     game.hero = heroOf(*record);
     game.sessionClock.resume(game.clockNow(), record->playTime);
     drawHeroBox(console, game.hero.hp);
-    MessageBox::tell(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
+    MessageBox::showAndWait(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
   }
   return Step::MainMenu;
 }

@@ -89,7 +89,7 @@ Step runSaveCommand(Game& game) {
     return Step::MainMenu;
   }
   eraseYesNoBox(console);
-  MessageBox::tell(console, "│ JOGO SALVO EM      │", "│ ZARKOVEN.SAV       │");
+  MessageBox::showAndWait(console, "│ JOGO SALVO EM      │", "│ ZARKOVEN.SAV       │");
   return Step::MainMenu;
 }
 

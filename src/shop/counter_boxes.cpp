@@ -38,14 +38,14 @@ void drawMoneyBox(Console& console, float money) {
 }
 
 void refuseForLackOfMoney(Console& console) {
-  MessageBox::tell(console, "│ VOCE NAO TEM       │", "│ TALVEKS SUFICIENTE │");
+  MessageBox::showAndWait(console, "│ VOCE NAO TEM       │", "│ TALVEKS SUFICIENTE │");
 }
 
 void thankForPurchase(Game& game) {
   Console& console = game.console;
   drawMoneyBox(console, game.hero.money);
   game.tune("T200O4L15EFGD");
-  MessageBox::tell(console, "│ OBRIGADO!          │", "│                    │");
+  MessageBox::showAndWait(console, "│ OBRIGADO!          │", "│                    │");
 }
 
 }  // namespace zarkoven

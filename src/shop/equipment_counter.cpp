@@ -31,7 +31,7 @@ void attemptPurchase(Game& game, const CounterKind& kind, int id) {
     return;
   }
   if (hero.*kind.equipped == static_cast<float>(id)) {
-    MessageBox::tell(game.console, "│ VOCE JA POSSUI     │", kind.alreadyOwned);
+    MessageBox::showAndWait(game.console, "│ VOCE JA POSSUI     │", kind.alreadyOwned);
     return;
   }
   hero.money = hero.money - price;

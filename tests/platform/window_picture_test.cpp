@@ -67,6 +67,26 @@ TEST(WindowFont, APsf1WithoutATableIsTakenInOrder) {
   EXPECT_FALSE(font->lit(0x80, 1, 0));
 }
 
+// Console fonts of 512 glyphs keep their table after all of them; here the
+// second 256 are the code page's, glyph 256 + c filled with the byte c.
+TEST(WindowFont, APsf1Of512GlyphsFindsItsTableAfterThemAll) {
+  std::vector<std::uint8_t> d = {0x36, 0x04, 0x03, 16};
+  for (int glyph = 0; glyph < 512; ++glyph) {
+    d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph < 256 ? 0 : glyph - 256));
+  }
+  for (int glyph = 0; glyph < 512; ++glyph) {
+    if (glyph >= 256) {
+      const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(glyph - 256));
+      d.insert(d.end(), {static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(ch >> 8)});
+    }
+    d.insert(d.end(), {0xFF, 0xFF});
+  }
+  std::string error;
+  const std::optional<Font> font = parsePsf(d, error);
+  ASSERT_TRUE(font) << error;
+  for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], code);
+}
+
 TEST(WindowFont, FilesThatAreNoWholeCp437FontAreRefused) {
   std::vector<std::uint8_t> missingCode = psf2(reversedCodes());
   // Glyph 0 now stands for 'B' a second time, so code 255 has no glyph.
@@ -148,6 +168,14 @@ TEST(WindowPicture, ThePaletteIsTheDosOneWithBrown) {
   EXPECT_EQ(kPalette[7], 0xAAAAAAu);
   EXPECT_EQ(kPalette[8], 0x555555u);
   EXPECT_EQ(kPalette[14], 0xFFFF55u);
+  // The rest follow the PC's bits: blue 1, green 2, red 4 at 0xAA, the bright
+  // ones (8 on) with 0x55 more in every channel; brown has only half its green.
+  for (int colour = 0; colour < 8; ++colour) {
+    const std::uint32_t bits =
+        (colour & 4 ? 0xAA0000u : 0) | (colour & 2 ? 0x00AA00u : 0) | (colour & 1 ? 0x0000AAu : 0);
+    EXPECT_EQ(kPalette[colour], colour == 6 ? 0xAA5500u : bits) << colour;
+    EXPECT_EQ(kPalette[colour + 8], bits + 0x555555u) << colour;
+  }
 }
 
 TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {

@@ -122,7 +122,8 @@ int MemoryFiles::read(Handle handle, std::span<std::uint8_t> data, std::size_t& 
   if (int e = fault(Op::Read)) return e;
   auto* file = fileOf(handle);
   if (!file) return EBADF;
-  done = std::min(file->size(), data.size());
+  done = std::min({file->size(), data.size(), shortRead_.value_or(data.size())});
+  shortRead_.reset();
   std::copy_n(file->begin(), done, data.begin());
   return 0;
 }

@@ -146,6 +146,9 @@ class MemoryFiles : public FileAccess {
   void failNext(Op op, int error, int times = 1);
   // The next write stores only `bytes` bytes and reports that many.
   void shortWriteNext(std::size_t bytes) { shortWrite_ = bytes; }
+  // The next read gets only the first `bytes` bytes, as from a file that
+  // another program cut short after its length was taken.
+  void shortReadNext(std::size_t bytes) { shortRead_ = bytes; }
   int openHandles() const { return static_cast<int>(handles_.size()); }
   int calls(Op op) const;
 
@@ -171,6 +174,7 @@ class MemoryFiles : public FileAccess {
   std::map<Op, int> calls_;
   std::map<Handle, std::string> handles_;
   std::optional<std::size_t> shortWrite_;
+  std::optional<std::size_t> shortRead_;
   Handle nextHandle_ = 3;
   int temporaries_ = 0;
 };

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# A sound recording stopped by a file-size limit: the game goes on, and once it
+# has left the full screen, the terminal shows the one line that says so.
+source "$(dirname "$0")/lib.sh"
+
+start "ulimit -f 1; ZARKOVEN_AUDIO=wav:$WORK/sound.wav $BIN -nointro"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+# The entry sweep alone is far more than the limit's 1024 bytes.
+wait_for "│  SAIR    │" 20
+menu_to SAIR
+keys Enter
+wait_for "EXIT=0"
+# Joined again where the terminal wrapped the long line.
+shown=$(tmux -L "$SOCKET" capture-pane -t game -p -J)
+line="zarkoven: a gravação do som em $WORK/sound.wav parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu sem ela."
+[ "$(sed -n 1p <<<"$shown")" = "$line" ] || fail "the first line is not the recording's problem"
+[ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"
+# What was recorded up to the limit is a whole WAV file.
+size=$(stat -c %s "$WORK/sound.wav")
+[ "$size" -le 1024 ] && [ "$size" -ge 44 ] || fail "the recording is $size bytes"
+[ "$(head -c 4 "$WORK/sound.wav")" = "RIFF" ] || fail "the recording has no header"
+echo "ok"
