@@ -1,8 +1,5 @@
 #include "platform/terminal/display.h"
 
-#include <term.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -13,39 +10,9 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/ascii_glyphs.h"
-// term.h names every terminfo capability as a macro; these would rewrite
-// ordinary names such as TextScreen::columns().
-#undef columns
-#undef lines
-#undef bell
 
 namespace zarkoven {
 namespace {
-
-// A terminfo string without its padding ("$<5>"), which is for the library's
-// output routines and would show as text when written directly.
-std::string withoutPadding(const char* value) {
-  // terminfo answers (char*) -1 for a name that is not a string capability.
-  if (!value || reinterpret_cast<std::intptr_t>(value) == -1) return {};
-  std::string out;
-  for (const char* p = value; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      if (const char* end = std::strchr(p, '>')) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
-std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
-
-std::string format(const std::string& capability, int a, int b = 0) {
-  if (capability.empty()) return {};
-  return withoutPadding(tiparm(capability.c_str(), a, b));
-}
 
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -82,46 +49,6 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 }
 
 }  // namespace
-
-std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name) {
-  int error = 0;
-  if (setupterm(name, STDOUT_FILENO, &error) != 0) return std::nullopt;
-  using Caps = TerminalCapabilities;
-  static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
-      {&Caps::cursorTo, "cup"},
-      {&Caps::enterFullScreen, "smcup"},
-      {&Caps::leaveFullScreen, "rmcup"},
-      {&Caps::hideCursor, "civis"},
-      {&Caps::showCursor, "cnorm"},
-      {&Caps::keypadOn, "smkx"},
-      {&Caps::keypadOff, "rmkx"},
-      {&Caps::reset, "sgr0"},
-      {&Caps::bold, "bold"},
-      {&Caps::reverse, "rev"},
-      {&Caps::clear, "clear"},
-      {&Caps::foreground, "setaf"},
-      {&Caps::background, "setab"}};
-  Caps caps;
-  for (const auto& [field, name] : kStrings) caps.*field = capability(name);
-  caps.colours = std::max(0, tigetnum("colors"));
-  caps.autoMargin = tigetflag("am") > 0;
-  caps.wrapIsDeferred = tigetflag("xenl") > 0;
-  caps.clearsInColour = tigetflag("bce") > 0;
-  del_curterm(cur_term);
-  if (caps.cursorTo.empty()) return std::nullopt;
-  if (caps.foreground.empty() || caps.background.empty()) caps.colours = 0;
-  return caps;
-}
-
-std::string TerminalCapabilities::moveTo(int row, int column) const {
-  return format(cursorTo, row, column);
-}
-std::string TerminalCapabilities::setForeground(int colour) const {
-  return format(foreground, colour);
-}
-std::string TerminalCapabilities::setBackground(int colour) const {
-  return format(background, colour);
-}
 
 TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
     : caps_(std::move(capabilities)) {

@@ -5,32 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "platform/terminal/capabilities.h"
 #include "platform/text_screen.h"
 
 namespace zarkoven {
-
-// What the terminal description says about the terminal, as the display needs
-// it: the strings that set modes (padding removed, since they are written
-// directly) and the ones that take numbers, formatted on demand.
-struct TerminalCapabilities {
-  // The terminal named (or TERM when null) from the terminfo database; none
-  // when it is unknown or cannot position the cursor.
-  static std::optional<TerminalCapabilities> load(const char* name = nullptr);
-
-  std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
-  std::string hideCursor, showCursor;            // civis, cnorm
-  std::string keypadOn, keypadOff;               // smkx, rmkx
-  std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
-  std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
-  int colours = 0;
-  bool autoMargin = false;      // am: writing the last column wraps
-  bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
-  bool clearsInColour = false;  // bce: clear fills with the background colour
-
-  std::string moveTo(int row, int column) const;
-  std::string setForeground(int colour) const;
-  std::string setBackground(int colour) const;
-};
 
 // The game's grid as bytes for the terminal. It remembers what the terminal
 // shows, where its cursor is and which attributes are set, so that a frame

@@ -1,0 +1,86 @@
+// How the display reads a terminal description: capabilities it cannot use
+// count as missing.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/display.h"
+#include "support/terminfo_source.h"
+
+namespace zarkoven {
+namespace {
+
+using testing::terminfoEntry;
+
+// The parts of xterm-256color that the display reads, as infocmp prints them.
+constexpr std::string_view kXterm = R"(
+	am, bce, xenl, colors#0x100,
+	bold=\E[1m, civis=\E[?25l, clear=\E[H\E[2J, cnorm=\E[?12l\E[?25h,
+	cup=\E[%i%p1%d;%p2%dH, ed=\E[J, el=\E[K, home=\E[H, rev=\E[7m,
+	rmcup=\E[?1049l\E[23;0;0t, rmkx=\E[?1l\E>, sgr0=\E(B\E[m,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m,
+	smcup=\E[?1049h\E[22;0;0t, smkx=\E[?1h\E=,
+)";
+
+TerminalCapabilities capabilities(std::string_view source) {
+  const auto caps = TerminalCapabilities::from(terminfoEntry(source));
+  EXPECT_TRUE(caps) << source;
+  return caps.value_or(TerminalCapabilities{});
+}
+
+TEST(TerminalCapabilityFormat, OnlyFormatsThatUseEveryParameterAsANumberAreTaken) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", true},
+      {"\x1b]4;%p1%d;rgb:%p2%{255}%*%{1000}%/%2.2X\x1b\\", true},
+      {"\x1b[%p1%:-3d%%m", true},
+      {"%p1%c%p2%'\x20'%+%c", true},
+      {"", true},
+      {"\x1b[3%p1%sm", false},
+      {"\x1b[%p1%lm", false},
+      {"\x1b[%p1%l%dm", false},
+      {"\x1b[%i%p1%d;%p2%lH", false},
+      {"\x1b[%p1%:-10.3sm", false},
+      {"\x1b[%p1%#5sm", false},
+      {"\x1b[%p1%{2}%s", false},  // the parameter is still the one a %s would take
+      {"\x1b]12;%p1%s\x07", false},
+      {"%%s", false},  // a literal "%s" is refused too rather than parsed finely
+      {"%", true},
+  };
+  for (const auto& [format, usable] : cases) {
+    EXPECT_EQ(takesOnlyNumbers(format), usable) << ::testing::PrintToString(format);
+  }
+}
+
+TEST(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneIsNoTerminal) {
+  for (const std::string_view setaf : {"\\E[3%p1%sm", "\\E[3%p1%l%dm"}) {
+    const auto caps = capabilities(std::string(kXterm) + "setaf=" + std::string(setaf) + ",");
+    EXPECT_EQ(caps.foreground, "") << setaf;
+    EXPECT_EQ(caps.colours, 0) << setaf;
+  }
+  const auto caps = capabilities(std::string(kXterm) + "setab=\\E[4%p1%sm,");
+  EXPECT_EQ(caps.colours, 0);
+  EXPECT_FALSE(
+      TerminalCapabilities::from(terminfoEntry(std::string(kXterm) + "cup=\\E[%i%p1%d;%p2%sH,")));
+}
+
+// Without colours the display shows bright text in bold, as on a terminal
+// that has none.
+TEST(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  TerminalDisplay display(capabilities(std::string(kXterm) + "setaf=\\E[3%p1%sm,"), true);
+  display.setSize(80, 24);
+  display.update(TextScreen{});
+  TextScreen screen;
+  screen.at(1, 1) = Cell{'A', 15, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[1mA");
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace zarkoven
