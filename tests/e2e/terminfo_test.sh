@@ -11,6 +11,11 @@ zk-strcolour|colours that take a string,
 	setaf=\E[3%p1%sm, setab=\E[4%p1%l%dm, use=tmux-256color,
 zk-strcup|a cursor move that takes a string,
 	cup=\E[%i%p1%d;%p2%sH, use=tmux-256color,
+zk-direct|direct colour as xterm-direct has it,
+	colors#0x1000000, RGB,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	use=tmux-256color,
 EOF
 tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
@@ -43,5 +48,20 @@ run_alone "TERM=zk-strcup $BIN -nosound -nointro"
 [ "$STATUS" -eq 1 ] || fail "zk-strcup: status $STATUS, expected 1: $(cat err.txt)"
 [ "$(wc -l <err.txt)" -eq 1 ] || fail "zk-strcup: expected one line, got: $(cat err.txt)"
 grep -qF "não sabe posicionar o cursor" err.txt || fail "zk-strcup: $(cat err.txt)"
+
+# Direct colour: the VGA's colours by value, the yellow of the opening's logo
+# and the white of its stars and of the menus.
+start "TERMINFO=$TI TERM=zk-direct $BIN -nosound"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "P R E S S I O N E"
+screen_with_colours | sed -n 7p | grep -qF $'\e[38;2;255;255;85m█' ||
+  fail "zk-direct: the logo is not the VGA's yellow: $(screen_with_colours | sed -n 7p | cat -v)"
+screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m·' ||
+  fail "zk-direct: the stars are not white: $(screen_with_colours | sed -n 1p | cat -v)"
+keys Enter
+wait_for "│  SAIR    │"
+screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m' ||
+  fail "zk-direct: the menu is not white: $(screen_with_colours | sed -n 1p | cat -v)"
 
 echo "ok"

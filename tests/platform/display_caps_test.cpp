@@ -82,5 +82,42 @@ TEST(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
   std::setlocale(LC_ALL, "C");
 }
 
+TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
+  const std::pair<std::string_view, int> cases[] = {
+      {"colors#0x1000000,", 8},  // xterm-direct's count without the flag
+      {"colors#0x1000000, RGB,", 8},
+      {"RGB,", 2},  // a flag leaves the bits to the count: 256 colours, 2 bits each
+      {"RGB#5,", 5},
+      {"colors#0x1000000, RGB#11,", 0},  // more than an int holds
+      {"", 0},
+      {"colors#0x1000000, setaf=\\E[3%p1%sm,", 0},  // no colours at all
+  };
+  for (const auto& [extra, bits] : cases) {
+    EXPECT_EQ(capabilities(std::string(kXterm) + std::string(extra)).rgbBits, bits) << extra;
+  }
+}
+
+// Where the terminal takes colours by value, the VGA's own are sent; palette
+// numbers would be near-black values there.
+TEST(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  const std::string direct =
+      std::string(kXterm) + "colors#0x1000000, RGB, setaf=<%p1%d>, setab=[%p1%d],";
+  TerminalDisplay display(capabilities(direct), true);
+  display.setSize(80, 24);
+  EXPECT_EQ(display.update(TextScreen{}).rfind("\x1b(B\x1b[m<11184810>[0]\x1b[H\x1b[2J", 0), 0u);
+  TextScreen screen;
+  screen.at(1, 1) = Cell{'A', 14, 1};
+  screen.at(1, 2) = Cell{'B', 6, 1};
+  screen.at(1, 3) = Cell{'C', 15, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H<16777045>[170]A<11162880>B<16777215>[0]C");
+
+  TerminalDisplay fiveBits(capabilities(direct + "RGB#5,"), true);
+  fiveBits.setSize(80, 24);
+  fiveBits.update(TextScreen{});
+  EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
+  std::setlocale(LC_ALL, "C");
+}
+
 }  // namespace
 }  // namespace zarkoven

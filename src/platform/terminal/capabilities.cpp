@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -12,8 +13,8 @@ namespace {
 
 constexpr const char* kStringNames[] = {"cup",  "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx",
                                         "sgr0", "bold",  "rev",   "clear", "setaf", "setab"};
-constexpr const char* kNumberNames[] = {"colors"};
-constexpr const char* kFlagNames[] = {"am", "xenl", "bce"};
+constexpr const char* kNumberNames[] = {"colors", "RGB"};
+constexpr const char* kFlagNames[] = {"am", "xenl", "bce", "RGB"};
 
 // A terminfo string without its padding ("$<5>"), which is for the library's
 // output routines and would show as text when written directly.
@@ -115,6 +116,17 @@ std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEnt
   caps.wrapIsDeferred = flag("xenl");
   caps.clearsInColour = flag("bce");
   if (caps.foreground.empty() || caps.background.empty()) caps.colours = 0;
+  // ncurses's RGB extension: as a number, the bits of each primary; as a flag
+  // (or, without it, for 2^24 colours), a third of the bits the count takes.
+  if (caps.colours > 0) {
+    if (number("RGB") > 0) {
+      caps.rgbBits = number("RGB");
+    } else if (flag("RGB") || caps.colours >= 1 << 24) {
+      caps.rgbBits = (std::bit_width(static_cast<unsigned>(caps.colours)) - 1) / 3;
+    }
+    // Beyond 10 bits the colour would not fit the formatter's integer.
+    if (caps.rgbBits > 10) caps.rgbBits = 0;
+  }
   return caps;
 }
 

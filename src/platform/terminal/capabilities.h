@@ -37,6 +37,9 @@ struct TerminalCapabilities {
   std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
   int colours = 0;
+  // Direct colour: setaf and setab take the colour itself, red, green and blue
+  // of this many bits each from the high end (0: they take a palette number).
+  int rgbBits = 0;
   bool autoMargin = false;      // am: writing the last column wraps
   bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
   bool clearsInColour = false;  // bce: clear fills with the background colour

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 #include "platform/terminal/ascii_glyphs.h"
 
 namespace zarkoven {
@@ -16,6 +17,18 @@ namespace {
 
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A 0xRRGGBB colour as a direct-colour terminal numbers it: each primary
+// scaled to `bits` and packed red first.
+int directColour(std::uint32_t rgb, int bits) {
+  const std::uint32_t top = (1u << bits) - 1;
+  std::uint32_t value = 0;
+  for (int shift : {16, 8, 0}) {
+    const std::uint32_t primary = (rgb >> shift) & 0xFF;
+    value = (value << bits) | (primary * top + 127) / 255;
+  }
+  return static_cast<int>(value);
+}
 
 // Line glyphs with an arm to the right, by the line that arm is made of.
 constexpr std::u32string_view kRightArmSingle = U"─┌└├┬┴┼╓╙╟╥╨╫";
@@ -113,6 +126,10 @@ TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 7;
   const bool bright = fg >= 8;
+  if (caps_.rgbBits > 0) {
+    return {directColour(kTextPalette[fg], caps_.rgbBits),
+            directColour(kTextPalette[bg], caps_.rgbBits)};
+  }
   if (caps_.colours >= 16) return {kDosToAnsi[fg & 7] + (bright ? 8 : 0), kDosToAnsi[bg]};
   if (caps_.colours >= 8) return {kDosToAnsi[fg & 7], kDosToAnsi[bg], bright};
   return {-1, -1, bright, bg != 0};
