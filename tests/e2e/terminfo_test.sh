@@ -16,6 +16,8 @@ zk-direct|direct colour as xterm-direct has it,
 	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
 	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
 	use=tmux-256color,
+zk-noclear|bce but no clear, and no screen of its own for the game,
+	bce, clear@, smcup@, rmcup@, use=tmux-256color,
 EOF
 tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
@@ -31,6 +33,10 @@ play_to_sair() {
   wait_for "Pressione qualquer tecla"
   keys Enter
   wait_for "│  SAIR    │"
+  play_to_sair_from_menu
+}
+
+play_to_sair_from_menu() {
   keys Up
   wait_for "│► SAIR    │"
   keys Enter
@@ -63,5 +69,16 @@ keys Enter
 wait_for "│  SAIR    │"
 screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m' ||
   fail "zk-direct: the menu is not white: $(screen_with_colours | sed -n 1p | cat -v)"
+
+# No clear (and no alternate screen): the banner is erased before the menu,
+# and the menu before the closing line.
+start "TERMINFO=$TI TERM=zk-noclear $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+screen | grep -qE "ZARKOVEN|projeto|Pressione" && fail "zk-noclear: the banner stayed behind the menu"
+expect_line 2 "│► STATUS  │"
+play_to_sair_from_menu
+screen | grep -qF "│" && fail "zk-noclear: the menu stayed after SAIR"
 
 echo "ok"

@@ -82,6 +82,41 @@ TEST(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
   std::setlocale(LC_ALL, "C");
 }
 
+// A terminal without clear is cleared by other means, so that nothing it
+// showed before stays between the game's frames.
+TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
+  struct Case {
+    std::string_view changes;
+    std::string_view clear;    // what stands for clear
+    std::string_view repaint;  // how the first full repaint begins, after the pen
+  };
+  const Case cases[] = {
+      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J"},
+      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J"},
+      // Each row erased to its end, which bce fills with the black just set.
+      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K"},
+      // Without bce the erased rows are the terminal's colour: spaces follow.
+      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K"},
+      {"clear@, ed@, el@,", "", "\x1b[1;1H      "},
+  };
+  std::setlocale(LC_ALL, "C.UTF-8");
+  for (const Case& c : cases) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(c.changes));
+    EXPECT_EQ(caps.clear, c.clear) << c.changes;
+    TerminalDisplay display(caps, true);
+    display.setSize(80, 24);
+    const std::string pen = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
+    const std::string first = display.update(TextScreen{});
+    EXPECT_EQ(first.rfind(pen + std::string(c.repaint), 0), 0u)
+        << c.changes << ": " << ::testing::PrintToString(first);
+    const bool spaces = first.find("\x1b[24;1H ") != std::string::npos;
+    EXPECT_EQ(spaces,
+              c.changes.find("bce@") != c.changes.npos || c.changes.find("el@") != c.changes.npos)
+        << c.changes;
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
 TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
   const std::pair<std::string_view, int> cases[] = {
       {"colors#0x1000000,", 8},  // xterm-direct's count without the flag

@@ -71,6 +71,10 @@ TerminalEntry terminfoEntry(std::string_view source) {
       entry.flags.insert(name);
     } else if (text[mark] == '=') {
       entry.strings[name] = unescape(text.substr(mark + 1));
+    } else if (text[mark] == '@') {
+      entry.strings.erase(name);
+      entry.numbers.erase(name);
+      entry.flags.erase(name);
     } else if (text[mark] == '#') {
       int number = 0;
       const std::string_view digits = text.substr(mark + 1);

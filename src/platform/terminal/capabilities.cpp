@@ -11,8 +11,9 @@
 namespace zarkoven {
 namespace {
 
-constexpr const char* kStringNames[] = {"cup",  "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx",
-                                        "sgr0", "bold",  "rev",   "clear", "setaf", "setab"};
+constexpr const char* kStringNames[] = {"cup",   "smcup", "rmcup", "civis", "cnorm", "smkx",
+                                        "rmkx",  "sgr0",  "bold",  "rev",   "clear", "setaf",
+                                        "setab", "home",  "ed",    "el"};
 constexpr const char* kNumberNames[] = {"colors", "RGB"};
 constexpr const char* kFlagNames[] = {"am", "xenl", "bce", "RGB"};
 
@@ -111,6 +112,11 @@ std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEnt
   caps.bold = string("bold");
   caps.reverse = string("rev");
   caps.clear = string("clear");
+  if (caps.clear.empty() && !string("ed").empty()) {
+    const std::string home = string("home");
+    caps.clear = (home.empty() ? caps.moveTo(0, 0) : home) + string("ed");
+  }
+  caps.eraseLine = string("el");
   caps.colours = std::max(0, number("colors"));
   caps.autoMargin = flag("am");
   caps.wrapIsDeferred = flag("xenl");

@@ -28,7 +28,8 @@ struct TerminalCapabilities {
   // when it is unknown or cannot position the cursor.
   static std::optional<TerminalCapabilities> load(const char* name = nullptr);
   // The same from an entry however it was obtained. A capability that the
-  // display would have to fill in with anything but numbers counts as missing.
+  // display would have to fill in with anything but numbers counts as missing;
+  // a missing clear is made of a move home and ed where the entry has them.
   static std::optional<TerminalCapabilities> from(const TerminalEntry& entry);
 
   std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
@@ -36,6 +37,7 @@ struct TerminalCapabilities {
   std::string keypadOn, keypadOff;               // smkx, rmkx
   std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
+  std::string eraseLine;                         // el
   int colours = 0;
   // Direct colour: setaf and setab take the colour itself, red, green and blue
   // of this many bits each from the high end (0: they take a palette number).

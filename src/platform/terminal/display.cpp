@@ -184,7 +184,17 @@ void TerminalDisplay::clearInBlack(std::string& out) {
   usePen(out, black, true);
   out += caps_.clear;
   cursor_.reset();
-  if (caps_.clearsInColour) return;
+  const bool cleared = !caps_.clear.empty();
+  if (cleared && caps_.clearsInColour) return;
+  // Without any clear, erasing each row to its end still reaches the cells
+  // right of the grid.
+  if (!cleared && !caps_.eraseLine.empty()) {
+    for (int row = 0; row < rows_; ++row) {
+      moveTo(out, row, 0);
+      out += caps_.eraseLine;
+    }
+    if (caps_.clearsInColour) return;
+  }
   for (int row = 0; row < rows_; ++row) {
     for (int column = 0; column < columns_; ++column) put(out, row, column, black, " ");
   }
