@@ -1,9 +1,14 @@
 // Any terminal description, written as terminfo source, drawn on through the
 // real display with no terminfo database behind it: whatever its strings and
-// parameters, the display neither crashes nor reads what it should not.
+// parameters, the display neither crashes nor reads what it should not, and a
+// full repaint is the same on a huge terminal as on one just beyond 80x25.
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/terminal/capabilities.h"
@@ -26,6 +31,38 @@ TextScreen everyCell(int columns) {
     }
   }
   return screen;
+}
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "terminfo fuzz: %s\n", what);
+  std::abort();
+}
+
+// terminfo's static variables (%PA ... %PZ) live on from one formatting to the
+// next, so two displays in turn may rightly send different bytes.
+bool keepsState(const TerminalCapabilities& caps) {
+  for (const std::string* format : {&caps.cursorTo, &caps.foreground, &caps.background}) {
+    for (std::size_t pos = format->find("%P"); pos != std::string::npos;
+         pos = format->find("%P", pos + 1)) {
+      if (pos + 2 < format->size() &&
+          std::isupper(static_cast<unsigned char>((*format)[pos + 2]))) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A full repaint costs the same on a terminal of any size beyond the grid's.
+void repaintIgnoresTheSize(const TerminalCapabilities& caps) {
+  if (keepsState(caps)) return;
+  TerminalDisplay small(caps, true);
+  small.setSize(81, 26);
+  TerminalDisplay huge(caps, true);
+  huge.setSize(65535, 65535);
+  const TextScreen screen = everyCell(80);
+  require(small.update(screen) == huge.update(screen), "the repaint depends on the size");
 }
 
 void drawOn(const TerminalCapabilities& caps, bool utf8) {
@@ -71,5 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto caps = TerminalCapabilities::from(testing::terminfoEntry(source));
   if (!caps) return 0;
   for (const bool utf8 : {true, false}) testing::drawOn(*caps, utf8);
+  testing::repaintIgnoresTheSize(*caps);
   return 0;
 }

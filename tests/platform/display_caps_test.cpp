@@ -117,6 +117,30 @@ TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
   std::setlocale(LC_ALL, "C");
 }
 
+// Without bce the clear leaves the terminal's own colour, and black is painted
+// cell by cell: over the grid's cells only, however large the terminal.
+TEST(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  TextScreen menu;
+  menu.fill(Cell{' ', 15, 0});
+  menu.at(2, 1) = Cell{179, 15, 0};
+  menu.at(2, 2) = Cell{16, 15, 0};
+  for (const std::string_view changes : {"bce@,", "bce@, civis@,", "bce@, clear@, ed@,"}) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
+    TerminalDisplay reference(caps, true);
+    reference.setSize(81, 26);
+    const std::string expected = reference.update(menu);
+    EXPECT_LT(expected.size(), 3000u) << changes;
+    for (const auto& [columns, rows] :
+         {std::pair{100, 30}, {300, 25}, {80, 4000}, {65535, 65535}}) {
+      TerminalDisplay display(caps, true);
+      display.setSize(columns, rows);
+      EXPECT_EQ(display.update(menu), expected) << changes << " " << columns << "x" << rows;
+    }
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
 TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
   const std::pair<std::string_view, int> cases[] = {
       {"colors#0x1000000,", 8},  // xterm-direct's count without the flag

@@ -178,7 +178,10 @@ void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
   }
 }
 
-// Clears the terminal to black, the grid's background, outside the grid too.
+// Clears the terminal to black, the grid's background: outside the grid too
+// where clearing fills with the colour set (bce); elsewhere only the cells the
+// grid can cover are painted, so that a huge terminal costs no more than one
+// of 80x25.
 void TerminalDisplay::clearInBlack(std::string& out) {
   const Pen black = penFor(Cell{' ', 7, 0});
   usePen(out, black, true);
@@ -189,20 +192,20 @@ void TerminalDisplay::clearInBlack(std::string& out) {
   // Without any clear, erasing each row to its end still reaches the cells
   // right of the grid.
   if (!cleared && !caps_.eraseLine.empty()) {
-    for (int row = 0; row < rows_; ++row) {
+    for (int row = 0; row < drawnRows(); ++row) {
       moveTo(out, row, 0);
       out += caps_.eraseLine;
     }
     if (caps_.clearsInColour) return;
   }
-  for (int row = 0; row < rows_; ++row) {
-    for (int column = 0; column < columns_; ++column) put(out, row, column, black, " ");
+  for (int row = 0; row < drawnRows(); ++row) {
+    for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, " ");
   }
 }
 
 void TerminalDisplay::parkCursor(std::string& out) {
   // A cursor that cannot be hidden waits where it sits beside no text.
-  if (caps_.hideCursor.empty()) moveTo(out, rows_ - 1, columns_ - 1);
+  if (caps_.hideCursor.empty()) moveTo(out, drawnRows() - 1, drawnColumns() - 1);
 }
 
 std::string TerminalDisplay::update(const TextScreen& screen) {
@@ -210,7 +213,7 @@ std::string TerminalDisplay::update(const TextScreen& screen) {
   const bool everything = !shownValid_ || shown_.columns() != screen.columns();
   if (everything) clearInBlack(out);
   const bool doubled = screen.columns() == 40;
-  const int rows = std::min(TextScreen::kRows, rows_);
+  const int rows = drawnRows();
   // The clear has just made every cell a black blank.
   const Pen black = penFor(Cell{' ', 7, 0});
   const auto showsBlack = [&black](const Pen& pen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -13,8 +14,10 @@ namespace zarkoven {
 // The game's grid as bytes for the terminal. It remembers what the terminal
 // shows, where its cursor is and which attributes are set, so that a frame
 // sends only the cells that changed, moves only where it must and sets
-// attributes only when they change. Everything is black behind the grid, as on
-// the console the game was made for.
+// attributes only when they change. The grid is black behind its text, as on
+// the console the game was made for, and so is the rest of the terminal where
+// clearing can make it so. Whatever the terminal's size, nothing beyond the
+// grid's 80x25 cells is written.
 class TerminalDisplay {
  public:
   static constexpr int kMinColumns = 80;
@@ -57,6 +60,8 @@ class TerminalDisplay {
   void put(std::string& out, int row, int column, const Pen& pen, const std::string& glyph);
   void clearInBlack(std::string& out);
   void parkCursor(std::string& out);
+  int drawnColumns() const { return std::min(columns_, TextScreen::kMaxColumns); }
+  int drawnRows() const { return std::min(rows_, TextScreen::kRows); }
 
   TerminalCapabilities caps_;
   std::array<std::string, 256> glyphs80_;
