@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/terminal/capabilities.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "support/terminfo_source.h"
 
@@ -65,8 +66,8 @@ void repaintIgnoresTheSize(const TerminalCapabilities& caps) {
   require(small.update(screen) == huge.update(screen), "the repaint depends on the size");
 }
 
-void drawOn(const TerminalCapabilities& caps, bool utf8) {
-  TerminalDisplay display(caps, utf8);
+void drawOn(const TerminalCapabilities& caps, const LocaleCharset& charset) {
+  TerminalDisplay display(caps, charset);
   display.setSize(80, 24);
   display.enter();
   display.update(everyCell(80));
@@ -107,7 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (testing::hasHugeField(source)) return 0;
   const auto caps = TerminalCapabilities::from(testing::terminfoEntry(source));
   if (!caps) return 0;
-  for (const bool utf8 : {true, false}) testing::drawOn(*caps, utf8);
+  // UTF-8, ISO-8859-1 (written out, as no locale need be installed), ASCII.
+  const LocaleCharset latin1([](char32_t ch) {
+    return ch < 0x7F || (ch >= 0xA0 && ch <= 0xFF) ? std::string(1, static_cast<char>(ch)) : "";
+  });
+  for (const LocaleCharset& charset : {LocaleCharset::current(), latin1, LocaleCharset::ascii()}) {
+    testing::drawOn(*caps, charset);
+  }
   testing::repaintIgnoresTheSize(*caps);
   return 0;
 }

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/terminal/capabilities.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "support/terminfo_source.h"
 
@@ -139,6 +145,170 @@ TEST(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
     }
   }
   std::setlocale(LC_ALL, "C");
+}
+
+// ISO-8859-1 written out, so that no locale is needed.
+const LocaleCharset kLatin1([](char32_t ch) {
+  return ch < 0x7F || (ch >= 0xA0 && ch <= 0xFF) ? std::string(1, static_cast<char>(ch)) : "";
+});
+
+// xterm's line drawing: no arrows and no block in its acsc.
+constexpr std::string_view kXtermLines =
+    "acsc=``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~, smacs=\\E(0, rmacs=\\E(B,";
+
+TextScreen row(std::u32string_view text, int columns = 80) {
+  TextScreen screen(columns);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.at(1, static_cast<int>(i) + 1) =
+        Cell{static_cast<std::uint8_t>(unicodeToCp437(text[i])), 7, 0};
+  }
+  return screen;
+}
+
+// Outside UTF-8 each glyph is the locale's character where it has one, the
+// terminal's line drawing where it has that, ASCII only as the last resort.
+TEST(TerminalCharset, GlyphsComeFromTheLocaleThenTheLineDrawingSetThenAscii) {
+  struct Case {
+    std::u32string_view text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {U"┌─┐", "\x1b(0lqk"},    {U"╔═╗", "\x1b(0lqk"},  // the VT100 has single lines only
+      {U"ÇÉé", "\xc7\xc9\xe9"}, {U"│Ç│", "\x1b(0x\x1b(B\xc7\x1b(0x"},
+      {U"·°±", "\xb7\xb0\xb1"},  // Latin-1 has them: no line drawing needed
+      {U"►█▄", ">##"},           // xterm's set has no arrow and no block
+      {U"≤≥π", "\x1b(0yz{"},    {U"♪Σ", "?S"},
+  };
+  const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(kXtermLines));
+  for (const Case& c : cases) {
+    TerminalDisplay display(caps, kLatin1);
+    display.setSize(80, 24);
+    display.update(TextScreen{});
+    EXPECT_EQ(display.update(row(c.text)), "\x1b[1;1H" + std::string(c.bytes)) << c.bytes;
+  }
+  // With neither a locale nor line drawing: ASCII.
+  TerminalDisplay plain(capabilities(kXterm), LocaleCharset::ascii());
+  plain.setSize(80, 24);
+  plain.update(TextScreen{});
+  EXPECT_EQ(plain.update(row(U"┌─Ç►")), "\x1b[1;1H+-C>");
+}
+
+TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyWhereItMustBe) {
+  // The console's switches, which its sgr0 ends as well.
+  const std::string linux = std::string(kXterm) +
+                            "acsc=++\\,\\,--..00``aaffgghhjjkkllmmnnqqttuuvvwwxx~~, "
+                            "smacs=^N, rmacs=^O, enacs=\\E)0, sgr0=\\E[m^O, colors#8,";
+  const TerminalCapabilities caps = capabilities(linux);
+  TerminalDisplay display(caps, kLatin1);
+  display.setSize(80, 24);
+  EXPECT_NE(display.enter().find("\x1b)0"), std::string::npos);
+  EXPECT_NE(display.leave().find('\x0f'), std::string::npos);
+  // The reset that starts the repaint has ended the set: the frame switches
+  // it on once, and back for the text.
+  EXPECT_EQ(display.update(row(U"┌──►A")).substr(0, 38),
+            "\x1b[m\x0f\x1b[37m\x1b[40m\x1b[H\x1b[2J\x1b[1;1H\x0elqq+\x0f"
+            "A");
+  // In 40 columns a line goes on through the second column in the same run.
+  TerminalDisplay forty(caps, kLatin1);
+  forty.setSize(80, 24);
+  forty.update(TextScreen(40));
+  EXPECT_EQ(forty.update(row(U"─█A", 40)),
+            "\x1b[1;1H\x0eqq00\x0f"
+            "A ");
+  // After a reset that ends the set, it is known to be off: no switch is sent
+  // twice.
+  TextScreen bright = row(U"─");
+  bright.at(1, 2) = Cell{'B', 15, 0};
+  bright.at(1, 3) = Cell{'C', 7, 0};
+  bright.at(1, 4) = Cell{196, 7, 0};
+  TerminalDisplay again(caps, kLatin1);
+  again.setSize(80, 24);
+  again.update(TextScreen{});
+  EXPECT_EQ(again.update(bright),
+            "\x1b[1;1H\x0eq\x1b[1m\x0f"
+            "B\x1b[m\x0f\x1b[37m\x1b[40mC\x0eq");
+}
+
+TEST(TerminalCharset, WithoutBothSwitchesThereIsNoLineDrawing) {
+  for (const std::string_view missing : {"smacs@,", "rmacs@,"}) {
+    TerminalDisplay display(
+        capabilities(std::string(kXterm) + std::string(kXtermLines) + std::string(missing)),
+        kLatin1);
+    display.setSize(80, 24);
+    display.update(TextScreen{});
+    EXPECT_EQ(display.update(row(U"┌─┐")), "\x1b[1;1H+-+") << missing;
+  }
+}
+
+// The locale the environment names, compiled by the test into a scratch
+// directory of its own.
+class TerminalLocale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/zarkoven-locale-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    directory_ = pattern;
+    const std::string command =
+        "localedef -i pt_BR -f ISO-8859-1 " + directory_ + "/pt_BR.ISO-8859-1 >/dev/null 2>&1";
+    compiled_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  void SetUp() override {
+    if (!compiled_) GTEST_SKIP() << "localedef could not compile pt_BR.ISO-8859-1";
+    for (const char* name : {"LOCPATH", "LC_ALL"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    }
+    setenv("LOCPATH", directory_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("LOCPATH");
+    unsetenv("LC_ALL");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::vector<std::pair<std::string, std::string>> saved_;
+
+  static inline std::string directory_;
+  static inline bool compiled_ = false;
+};
+
+TEST_F(TerminalLocale, TextIsWrittenInTheLocalesCharacters) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"pt_BR.ISO-8859-1",
+       "-> Pulando a introdu\xe7"
+       "ao. A ESPERAN\xc7"
+       "A -- \xb7 >"},
+      {"C", "-> Pulando a introducao. A ESPERANCA -- . >"},
+      {"no_SUCH.locale", "-> Pulando a introducao. A ESPERANCA -- . >"},
+      {"C.UTF-8", "-> Pulando a introduçao. A ESPERANÇA ── · ►"},
+  };
+  for (const auto& [locale, text] : cases) {
+    setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(LocaleCharset::fromEnvironment().text("-> Pulando a introduçao. A ESPERANÇA ── · ►"),
+              text)
+        << locale;
+  }
+  setenv("LC_ALL", "pt_BR.ISO-8859-1", 1);
+  const LocaleCharset latin1 = LocaleCharset::fromEnvironment();
+  EXPECT_EQ(latin1.encode(U'é'), "\xe9");
+  EXPECT_EQ(latin1.encode(U'─'), "");
+  EXPECT_EQ(latin1.encode(U'€'), "");
+}
+
+TEST(TerminalCharset, EveryFrameGlyphHasItsLineDrawingLetter) {
+  const std::pair<char, std::u32string_view> cases[] = {
+      {'l', U"┌╔╒╓"}, {'k', U"┐╗╕╖"},  {'m', U"└╚╘╙"}, {'j', U"┘╝╛╜"}, {'q', U"─═"},
+      {'x', U"│║"},   {'t', U"├╠╞╟"},  {'u', U"┤╣╡╢"}, {'w', U"┬╦╤╥"}, {'v', U"┴╩╧╨"},
+      {'n', U"┼╬╪╫"}, {'0', U"█▄▀▌▐"}, {'a', U"▒▓"},   {'+', U"►"},    {',', U"◄"},
+      {'~', U"·∙"},   {0, U"A♪Ç"},
+  };
+  for (const auto& [letter, chars] : cases) {
+    for (const char32_t ch : chars) {
+      EXPECT_EQ(vt100LineDrawing(ch), letter) << "U+" << std::hex << static_cast<unsigned>(ch);
+    }
+  }
 }
 
 TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {

@@ -11,9 +11,9 @@
 namespace zarkoven {
 namespace {
 
-constexpr const char* kStringNames[] = {"cup",   "smcup", "rmcup", "civis", "cnorm", "smkx",
-                                        "rmkx",  "sgr0",  "bold",  "rev",   "clear", "setaf",
-                                        "setab", "home",  "ed",    "el"};
+constexpr const char* kStringNames[] = {"cup",  "smcup", "rmcup", "civis", "cnorm", "smkx",  "rmkx",
+                                        "sgr0", "bold",  "rev",   "clear", "setaf", "setab", "home",
+                                        "ed",   "el",    "acsc",  "smacs", "rmacs", "enacs"};
 constexpr const char* kNumberNames[] = {"colors", "RGB"};
 constexpr const char* kFlagNames[] = {"am", "xenl", "bce", "RGB"};
 
@@ -117,6 +117,19 @@ std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEnt
     caps.clear = (home.empty() ? caps.moveTo(0, 0) : home) + string("ed");
   }
   caps.eraseLine = string("el");
+  caps.enterAlternate = string("smacs");
+  caps.leaveAlternate = string("rmacs");
+  if (!caps.enterAlternate.empty() && !caps.leaveAlternate.empty()) {
+    caps.enableAlternate = string("enacs");
+    const std::string pairs = string("acsc");
+    for (std::size_t pos = 0; pos + 1 < pairs.size(); pos += 2) {
+      const auto letter = static_cast<unsigned char>(pairs[pos]);
+      if (letter < caps.alternateChars.size()) caps.alternateChars[letter] = pairs[pos + 1];
+    }
+  } else {
+    caps.enterAlternate.clear();
+    caps.leaveAlternate.clear();
+  }
   caps.colours = std::max(0, number("colors"));
   caps.autoMargin = flag("am");
   caps.wrapIsDeferred = flag("xenl");

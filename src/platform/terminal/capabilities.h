@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -45,6 +46,12 @@ struct TerminalCapabilities {
   bool autoMargin = false;      // am: writing the last column wraps
   bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
   bool clearsInColour = false;  // bce: clear fills with the background colour
+  // The alternate character set: the character the terminal draws each VT100
+  // line-drawing letter with (acsc; 0 where it has none), the string that
+  // makes the set available (enacs) and those that switch to it and back
+  // (smacs, rmacs). No letters without both switches.
+  std::array<char, 128> alternateChars{};
+  std::string enableAlternate, enterAlternate, leaveAlternate;
 
   std::string moveTo(int row, int column) const;
   std::string setForeground(int colour) const;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/palette.h"
 #include "platform/terminal/ascii_glyphs.h"
+#include "platform/terminal/charset.h"
 
 namespace zarkoven {
 namespace {
@@ -64,21 +63,14 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
+    : TerminalDisplay(std::move(capabilities),
+                      utf8 ? LocaleCharset::current() : LocaleCharset::ascii()) {}
+
+TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset)
     : caps_(std::move(capabilities)) {
-  // A glyph the terminal would draw wider or narrower than one column would
-  // shift the rest of its row, so those get their ASCII likeness too.
-  const auto shown = [utf8](char32_t ch) {
-    std::string out;
-    if (utf8 && wcwidth(static_cast<wchar_t>(ch)) == 1) {
-      appendUtf8(out, ch);
-    } else {
-      out += terminal_text::asciiGlyph(ch);
-    }
-    return out;
-  };
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
-    glyphs80_[code] = shown(ch);
+    glyphs80_[code] = glyphFor(ch, charset);
     // In 40 columns every cell is two terminal columns wide; lines and blocks
     // go on through the second one so that frames and bars stay unbroken.
     char32_t left = ch;
@@ -95,8 +87,20 @@ TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
     } else if (isIn(kRightArmDouble, ch)) {
       right = U'═';
     }
-    glyphs40_[code] = {shown(left), shown(right)};
+    glyphs40_[code] = {glyphFor(left, charset), glyphFor(right, charset)};
   }
+}
+
+// A glyph the terminal would draw wider or narrower than one column would
+// shift the rest of its row, so the charset gives only those of one column.
+TerminalDisplay::Glyph TerminalDisplay::glyphFor(char32_t ch, const LocaleCharset& charset) const {
+  if (std::string bytes = charset.encode(ch); !bytes.empty()) return {std::move(bytes)};
+  if (const char letter = vt100LineDrawing(ch)) {
+    if (const char drawn = caps_.alternateChars[static_cast<unsigned char>(letter)]) {
+      return {std::string(1, drawn), true};
+    }
+  }
+  return {std::string(1, terminal_text::asciiGlyph(ch))};
 }
 
 void TerminalDisplay::setSize(int columns, int rows) {
@@ -107,11 +111,11 @@ void TerminalDisplay::setSize(int columns, int rows) {
 }
 
 std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.hideCursor + caps_.keypadOn;
+  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn;
 }
 
 std::string TerminalDisplay::leave() const {
-  std::string out = caps_.reset + caps_.showCursor + caps_.keypadOff;
+  std::string out = caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff;
   out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
   return out;
 }
@@ -119,6 +123,7 @@ std::string TerminalDisplay::leave() const {
 void TerminalDisplay::forget() {
   shownValid_ = false;
   pen_.reset();
+  alternate_.reset();
   cursor_.reset();
 }
 
@@ -145,6 +150,11 @@ void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
   Pen now;
   if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) {
     out += caps_.reset;
+    // Most resets (xterm's, the console's) end the alternate set as well.
+    if (!caps_.leaveAlternate.empty() &&
+        caps_.reset.find(caps_.leaveAlternate) != std::string::npos) {
+      alternate_ = false;
+    }
   } else {
     now = *pen_;
   }
@@ -155,6 +165,12 @@ void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
   pen_ = pen;
 }
 
+void TerminalDisplay::useAlternate(std::string& out, bool on) {
+  if (caps_.enterAlternate.empty() || alternate_ == on) return;
+  out += on ? caps_.enterAlternate : caps_.leaveAlternate;
+  alternate_ = on;
+}
+
 void TerminalDisplay::moveTo(std::string& out, int row, int column) {
   if (cursor_ && *cursor_ == std::pair{row, column}) return;
   out += caps_.moveTo(row, column);
@@ -162,14 +178,15 @@ void TerminalDisplay::moveTo(std::string& out, int row, int column) {
 }
 
 void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
-                          const std::string& glyph) {
+                          const Glyph& glyph) {
   if (row >= rows_ || column >= columns_) return;
   // Writing the very last cell would scroll a terminal that wraps at once.
   const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
   if (lastCell && caps_.autoMargin && !caps_.wrapIsDeferred) return;
   moveTo(out, row, column);
-  usePen(out, pen, glyph == " ");
-  out += glyph;
+  usePen(out, pen, glyph.blank());
+  useAlternate(out, glyph.alternate);
+  out += glyph.bytes;
   // At the right margin the cursor waits to wrap, somewhere no move can assume.
   if (column == columns_ - 1) {
     cursor_.reset();
@@ -199,7 +216,7 @@ void TerminalDisplay::clearInBlack(std::string& out) {
     if (caps_.clearsInColour) return;
   }
   for (int row = 0; row < drawnRows(); ++row) {
-    for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, " ");
+    for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, {" "});
   }
 }
 
@@ -226,12 +243,12 @@ std::string TerminalDisplay::update(const TextScreen& screen) {
       const Pen pen = penFor(cell);
       if (doubled) {
         const auto& glyph = glyphs40_[cell.code];
-        if (everything && glyph[0] == " " && glyph[1] == " " && showsBlack(pen)) continue;
+        if (everything && glyph[0].blank() && glyph[1].blank() && showsBlack(pen)) continue;
         put(out, r - 1, 2 * (c - 1), pen, glyph[0]);
         put(out, r - 1, 2 * (c - 1) + 1, pen, glyph[1]);
       } else {
-        const std::string& glyph = glyphs80_[cell.code];
-        if (everything && glyph == " " && showsBlack(pen)) continue;
+        const Glyph& glyph = glyphs80_[cell.code];
+        if (everything && glyph.blank() && showsBlack(pen)) continue;
         put(out, r - 1, c - 1, pen, glyph);
       }
     }
@@ -256,7 +273,7 @@ std::string TerminalDisplay::sizeNotice() {
   const Pen pen = penFor(Cell{' ', 7, 0});
   for (int row = 0; row < rows_ && row < static_cast<int>(notice.size()); ++row) {
     for (int column = 0; column < static_cast<int>(notice[row].size()); ++column) {
-      put(out, row, column, pen, std::string(1, notice[row][column]));
+      put(out, row, column, pen, {std::string(1, notice[row][column])});
     }
   }
   shownValid_ = false;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/terminal/capabilities.h"
+#include "platform/terminal/charset.h"
 #include "platform/text_screen.h"
 
 namespace zarkoven {
@@ -23,6 +24,11 @@ class TerminalDisplay {
   static constexpr int kMinColumns = 80;
   static constexpr int kMinRows = 23;
 
+  // Each glyph of code page 437 is drawn as the locale's character set has
+  // it, else through the terminal's alternate character set (frames, blocks),
+  // else as a likeness in ASCII.
+  TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset);
+  // utf8: the program's locale, which is UTF-8; otherwise ASCII.
   TerminalDisplay(TerminalCapabilities capabilities, bool utf8);
 
   void setSize(int columns, int rows);
@@ -54,23 +60,33 @@ class TerminalDisplay {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  // What a cell's character is sent as.
+  struct Glyph {
+    std::string bytes;
+    bool alternate = false;  // in the alternate character set
+    bool blank() const { return bytes == " " && !alternate; }
+  };
+
+  Glyph glyphFor(char32_t ch, const LocaleCharset& charset) const;
   Pen penFor(const Cell& cell) const;
   void usePen(std::string& out, const Pen& pen, bool blank);
+  void useAlternate(std::string& out, bool on);
   void moveTo(std::string& out, int row, int column);
-  void put(std::string& out, int row, int column, const Pen& pen, const std::string& glyph);
+  void put(std::string& out, int row, int column, const Pen& pen, const Glyph& glyph);
   void clearInBlack(std::string& out);
   void parkCursor(std::string& out);
   int drawnColumns() const { return std::min(columns_, TextScreen::kMaxColumns); }
   int drawnRows() const { return std::min(rows_, TextScreen::kRows); }
 
   TerminalCapabilities caps_;
-  std::array<std::string, 256> glyphs80_;
-  std::array<std::array<std::string, 2>, 256> glyphs40_;
+  std::array<Glyph, 256> glyphs80_;
+  std::array<std::array<Glyph, 2>, 256> glyphs40_;
   int columns_ = kMinColumns;
   int rows_ = TextScreen::kRows;
   TextScreen shown_;
   bool shownValid_ = false;
   std::optional<Pen> pen_;
+  std::optional<bool> alternate_;              // the alternate character set is on
   std::optional<std::pair<int, int>> cursor_;  // 0-based row and column
 };
 

@@ -15,15 +15,12 @@
 #include <utility>
 
 #include "platform/system/signals.h"
-#include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/input_wait.h"
 #undef columns
 #undef lines
 
 namespace zarkoven {
 namespace {
-
-using terminal_text::asciiText;
 
 // Time allowed between the bytes of one key's escape sequence; a lone Escape
 // costs the player this much delay.
@@ -33,16 +30,6 @@ constexpr double kLongestKeyWait = 86400;
 
 bool isUtf8Codeset(const char* codeset) {
   return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
-
-// Looks at the locale the environment asks for without setting it, so that the
-// check before the terminal is made leaves the program's state alone.
-bool environmentIsUtf8() {
-  locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-  if (!locale) return false;
-  const bool utf8 = isUtf8Codeset(nl_langinfo_l(CODESET, locale));
-  freelocale(locale);
-  return utf8;
 }
 
 bool takeEnvironmentLocale() {
@@ -62,8 +49,10 @@ void writeAll(std::string_view bytes) {
 }  // namespace
 
 std::string Terminal::checkUsable() {
+  // In the locale the environment asks for, without setting it, so that the
+  // check before the terminal is made leaves the program's state alone.
   const auto say = [](const std::string& message) {
-    return environmentIsUtf8() ? message : asciiText(message);
+    return LocaleCharset::fromEnvironment().text(message);
   };
   if (!isatty(STDIN_FILENO)) {
     return say("a entrada padrão não é um terminal; rode o jogo num terminal.");
@@ -91,7 +80,8 @@ std::string Terminal::checkUsable() {
   return {};
 }
 
-Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_) {
+Terminal::Terminal()
+    : utf8_(takeEnvironmentLocale()), charset_(LocaleCharset::fromEnvironment()), keys_(utf8_) {
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   signals::installTerminalHandlers();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
@@ -99,9 +89,7 @@ Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_) {
 
 Terminal::~Terminal() { finish(TextScreen{}); }
 
-std::string Terminal::forLocale(std::string_view utf8) const {
-  return utf8_ ? std::string(utf8) : asciiText(utf8);
-}
+std::string Terminal::forLocale(std::string_view utf8) const { return charset_.text(utf8); }
 
 void Terminal::printLine(std::string_view utf8) {
   // In full-screen mode a line would scroll the game's grid away.
@@ -131,7 +119,7 @@ void Terminal::enterFullScreen() {
     signals::requestExit(forLocale("não foi possível abrir o terminal em tela cheia."), 1);
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(std::move(*capabilities), utf8_);
+  display_ = std::make_unique<TerminalDisplay>(std::move(*capabilities), charset_);
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();

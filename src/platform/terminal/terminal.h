@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/system/system_clock.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 
@@ -62,6 +63,7 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
 
   Phase phase_ = Phase::Banner;
   bool utf8_ = false;
+  LocaleCharset charset_;
   bool haveOriginal_ = false;
   termios original_{};
   bool keyMode_ = false;
