@@ -1,8 +1,10 @@
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -21,16 +23,30 @@ std::size_t crashLength = 0;
 // handler still gets its report after the terminal has been put back.
 struct sigaction crashPrevious[NSIG];
 
+volatile std::sig_atomic_t crashOutput = STDOUT_FILENO;
+// A terminal that takes nothing gets this many waits of kCrashWaitMs for room.
+constexpr int kCrashWaits = 5;
+constexpr int kCrashWaitMs = 20;
+
 extern "C" void onCrash(int sig) {
+  const int savedErrno = errno;
   if (crashArmed) {
     if (crashHasSettings) tcsetattr(STDIN_FILENO, TCSANOW, &crashSettings);
     std::size_t done = 0;
+    int waits = 0;
     while (done < crashLength) {
-      const ssize_t n = write(STDOUT_FILENO, crashBytes + done, crashLength - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
+      const ssize_t n = write(crashOutput, crashBytes + done, crashLength - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR) && waits++ < kCrashWaits) {
+        pollfd room{crashOutput, POLLOUT, 0};
+        poll(&room, 1, kCrashWaitMs);
+      } else {
+        break;
+      }
     }
   }
+  errno = savedErrno;
   // The signal stays blocked until the handler returns and then meets the
   // action from before (a fault would recur anyway).
   sigaction(sig, &crashPrevious[sig], nullptr);
@@ -55,6 +71,8 @@ void installCrashHandlers() {
     sigaction(sig, &sa, nullptr);
   }
 }
+
+void setCrashOutput(int descriptor) { crashOutput = descriptor; }
 
 void setCrashRestore(const termios* settings, std::string_view bytes) {
   crashArmed = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/system/signals.h"
 #include "platform/terminal/input_wait.h"
+#include "platform/terminal/output.h"
 #undef columns
 #undef lines
 
@@ -37,12 +38,11 @@ bool takeEnvironmentLocale() {
   return isUtf8Codeset(nl_langinfo(CODESET));
 }
 
+// A termination that arrives while the terminal takes nothing ends the game
+// there, the rest of the frame unsent.
 void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (terminal_output::write(bytes) == terminal_output::Written::Interrupted) {
+    signals::honourPending();
   }
 }
 
@@ -82,6 +82,7 @@ std::string Terminal::checkUsable() {
 
 Terminal::Terminal()
     : utf8_(takeEnvironmentLocale()), charset_(LocaleCharset::fromEnvironment()), keys_(utf8_) {
+  terminal_output::open();
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   signals::installTerminalHandlers();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
