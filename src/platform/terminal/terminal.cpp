@@ -12,6 +12,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/system/signals.h"
@@ -265,6 +266,13 @@ void Terminal::finish(const TextScreen& last) {
   }
   signals::setCrashRestore(nullptr, {});
   phase_ = Phase::Finished;
+}
+
+std::string Terminal::outputProblem() const {
+  const int error = terminal_output::firstError();
+  if (error == 0) return {};
+  const std::string why = error == ENOSPC ? "o disco está cheio" : std::strerror(error);
+  return forLocale("não foi possível escrever na saída padrão (" + why + ").");
 }
 
 }  // namespace zarkoven

@@ -46,6 +46,9 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // printed as ordinary lines, so a closing message stays readable; without it
   // the terminal is left as it was found, banner included.
   void finish(const TextScreen& last);
+  // Empty, or one line for standard error saying that the lines printed (the
+  // usage text, say, to a full disk) could not all be written.
+  std::string outputProblem() const;
 
  private:
   enum class Phase { Banner, FullScreen, Finished };
