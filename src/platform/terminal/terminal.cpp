@@ -34,6 +34,21 @@ bool isUtf8Codeset(const char* codeset) {
   return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 }
 
+// ncurses refuses longer names, and says only that no database was found.
+constexpr std::size_t kLongestTerminalName = 512;
+
+// A terminal's name as a message can show it: no control characters, and
+// not so long that the message is lost behind it.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  std::string shown;
+  for (const char ch : name.substr(0, kLongest)) {
+    shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
+  }
+  if (name.size() > kLongest) shown += "...";
+  return shown;
+}
+
 bool takeEnvironmentLocale() {
   std::setlocale(LC_ALL, "");
   return isUtf8Codeset(nl_langinfo(CODESET));
@@ -65,18 +80,38 @@ std::string Terminal::checkUsable() {
   if (!term || !*term) {
     return say("a variável TERM não está definida; não se sabe que terminal é este.");
   }
-  const std::string name(term);
+  const std::string_view value(term);
+  if (value.size() > kLongestTerminalName) {
+    return say("o valor de TERM tem " + std::to_string(value.size()) +
+               " caracteres, mais do que o nome de qualquer terminal.");
+  }
+  const std::string name = "TERM=" + shownName(value);
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+    // terminfo also refuses an entry it has read (error 1): a printing
+    // terminal, or a generic one that names no real terminal.
+    const bool hardcopy = cur_term && tigetflag("hc") > 0;
+    if (cur_term) del_curterm(cur_term);
     if (error == -1) return say("a base de dados terminfo não foi encontrada.");
-    if (error == 1) {
-      return say("o terminal TERM=" + name + " é de impressão e não serve para o jogo.");
+    if (hardcopy) {
+      return say(
+          "a descrição terminfo de " + name +
+          " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.");
     }
-    return say("o terminal TERM=" + name + " não é conhecido (falta a descrição terminfo).");
+    if (error == 1) {
+      return say("a descrição terminfo de " + name +
+                 " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.");
+    }
+    return say("o terminal " + name + " não é conhecido (falta a descrição terminfo).");
   }
   del_curterm(cur_term);
-  if (!TerminalCapabilities::load()) {
-    return say("o terminal TERM=" + name + " não sabe posicionar o cursor.");
+  const auto entry = TerminalEntry::read();
+  if (!entry || !TerminalCapabilities::from(*entry)) {
+    if (entry && entry->strings.contains("cup")) {
+      return say("a descrição terminfo de " + name +
+                 " posiciona o cursor de um modo que o jogo não sabe usar (cup).");
+    }
+    return say("o terminal " + name + " não sabe posicionar o cursor.");
   }
   return {};
 }
