@@ -1,9 +1,14 @@
 #include "platform/terminal/charset.h"
 
-#include <locale.h>
+#include <langinfo.h>
+#include <strings.h>
 
 #include <climits>
+#include <clocale>
+#include <cstdint>
 #include <cwchar>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/terminal/ascii_glyphs.h"
@@ -31,13 +36,22 @@ static_assert(kDrawn.size() == kLetters.size());
 }  // namespace
 
 LocaleCharset LocaleCharset::fromEnvironment() {
-  const locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (!named) return ascii();
-  const std::shared_ptr<void> locale(named, [](void* l) { freelocale(static_cast<locale_t>(l)); });
-  return LocaleCharset([locale](char32_t ch) {
-    const locale_t previous = uselocale(static_cast<locale_t>(locale.get()));
-    std::string bytes = inCurrentLocale(ch);
-    uselocale(previous);
+  // Looked up once for every character the game shows, with the locale set
+  // only meanwhile: glibc's newlocale would do without the switch, but it leaks
+  // whenever LOCPATH is set.
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  std::unordered_map<char32_t, std::string> table;
+  const auto add = [&table](char32_t ch) { table.emplace(ch, inCurrentLocale(ch)); };
+  for (int code = 0; code < 256; ++code) add(cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  for (char32_t ch = 0xA0; ch <= 0xFF; ++ch) add(ch);
+  const bool utf8 = isUtf8Codeset(nl_langinfo(CODESET));
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return LocaleCharset([table = std::move(table), utf8](char32_t ch) {
+    if (const auto found = table.find(ch); found != table.end()) return found->second;
+    // Beyond the table UTF-8 still has every character there is.
+    std::string bytes;
+    if (utf8 && ch >= 0x20 && ch != 0x7F) appendUtf8(bytes, ch);
     return bytes;
   });
 }
@@ -57,6 +71,10 @@ std::string LocaleCharset::text(std::string_view utf8) const {
     out += bytes.empty() ? std::string(1, terminal_text::asciiGlyph(ch)) : bytes;
   }
   return out;
+}
+
+bool isUtf8Codeset(const char* codeset) {
+  return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 }
 
 char vt100LineDrawing(char32_t ch) {

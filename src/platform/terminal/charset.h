@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,7 +15,8 @@ class LocaleCharset {
   explicit LocaleCharset(Encoder encode) : encode_(std::move(encode)) {}
 
   // The locale the environment names (LC_ALL, LC_CTYPE, LANG), whether or not
-  // the program has set it; ASCII when it names none that is installed.
+  // the program has set it (its own locale is the same afterwards); ASCII when
+  // it names none that is installed.
   static LocaleCharset fromEnvironment();
   // The locale the program has set.
   static LocaleCharset current();
@@ -30,6 +30,9 @@ class LocaleCharset {
  private:
   Encoder encode_;
 };
+
+// A codeset name (nl_langinfo(CODESET)) of UTF-8.
+bool isUtf8Codeset(const char* codeset);
 
 // The letter of the VT100's line-drawing set (as terminfo's acsc names them)
 // that draws a likeness of the character: a frame's corner or line, a block,

@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -29,10 +28,6 @@ namespace {
 constexpr double kEscapeDelaySeconds = 0.025;
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
-
-bool isUtf8Codeset(const char* codeset) {
-  return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
 
 // ncurses refuses longer names, and says only that no database was found.
 constexpr std::size_t kLongestTerminalName = 512;
