@@ -1,7 +1,6 @@
 #include "platform/terminal/terminal.h"
 
 #include <langinfo.h>
-#include <locale.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -60,8 +59,8 @@ void writeAll(std::string_view bytes) {
 }  // namespace
 
 std::string Terminal::checkUsable() {
-  // In the locale the environment asks for, without setting it, so that the
-  // check before the terminal is made leaves the program's state alone.
+  // In the locale the environment asks for; the program's own stays as it is
+  // until the terminal is made.
   const auto say = [](const std::string& message) {
     return LocaleCharset::fromEnvironment().text(message);
   };
