@@ -121,5 +121,11 @@ int main(int argc, char** argv) {
   const int status = runProgram(game, arguments);
   signals::setCleanup(nullptr);
   finish(game.console.screen());
+  // The usage text lost (a full disk, a closed output) fails the command, as
+  // in other command-line programs.
+  if (const std::string problem = terminal ? terminal->outputProblem() : ""; !problem.empty()) {
+    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+    return 1;
+  }
   return status;
 }

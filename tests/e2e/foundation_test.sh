@@ -27,6 +27,8 @@ keys Up Up
 wait_for "│► SAIR    │"
 keys Enter
 wait_for "EXIT=0"
+# The shell's line with the terminal's modes comes just after the status.
+wait_for "echo"
 # Cleared, with line mode and echo back.
 [ "$(screen | sed -n 1p)" = "EXIT=0" ] || fail "the terminal was not left cleared"
 screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored"

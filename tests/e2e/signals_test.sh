@@ -7,6 +7,8 @@ start "clear; $BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla"
 keys Escape
 wait_for "EXIT=0"
+# The shell's line with the terminal's modes comes just after the status.
+wait_for "echo"
 screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape at the prompt did not leave the banner"
 screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored after Escape"
 stop
@@ -22,6 +24,7 @@ for how in ABRT SEGV TERM HUP INT; do
     kill -s "$how" "$(game_pid)"
   fi
   wait_for "EXIT="
+  wait_for "echo"
   screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored after SIG$how"
   screen | grep -qE '(^| )echo( |$)' || fail "echo not restored after SIG$how"
   if [ "$how" = INT ]; then

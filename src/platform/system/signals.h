@@ -68,5 +68,9 @@ void installCrashHandlers();
 // full-screen mode. Both are copied here, so the handler needs no allocation;
 // the bytes are cut off after 512.
 void setCrashRestore(const termios* settings, std::string_view bytes);
+// Where those bytes go (standard output unless told): best a descriptor of
+// the terminal opened non-blocking, since the handler waits for a terminal that
+// takes nothing only a moment before it gives up.
+void setCrashOutput(int descriptor);
 
 }  // namespace zarkoven::signals

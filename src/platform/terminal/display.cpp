@@ -1,54 +1,33 @@
 #include "platform/terminal/display.h"
 
-#include <term.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 #include "platform/terminal/ascii_glyphs.h"
-// term.h names every terminfo capability as a macro; these would rewrite
-// ordinary names such as TextScreen::columns().
-#undef columns
-#undef lines
-#undef bell
+#include "platform/terminal/charset.h"
 
 namespace zarkoven {
 namespace {
 
-// A terminfo string without its padding ("$<5>"), which is for the library's
-// output routines and would show as text when written directly.
-std::string withoutPadding(const char* value) {
-  // terminfo answers (char*) -1 for a name that is not a string capability.
-  if (!value || reinterpret_cast<std::intptr_t>(value) == -1) return {};
-  std::string out;
-  for (const char* p = value; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      if (const char* end = std::strchr(p, '>')) {
-        p = end;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
-std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
-
-std::string format(const std::string& capability, int a, int b = 0) {
-  if (capability.empty()) return {};
-  return withoutPadding(tiparm(capability.c_str(), a, b));
-}
-
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A 0xRRGGBB colour as a direct-colour terminal numbers it: each primary
+// scaled to `bits` and packed red first.
+int directColour(std::uint32_t rgb, int bits) {
+  const std::uint32_t top = (1u << bits) - 1;
+  std::uint32_t value = 0;
+  for (int shift : {16, 8, 0}) {
+    const std::uint32_t primary = (rgb >> shift) & 0xFF;
+    value = (value << bits) | (primary * top + 127) / 255;
+  }
+  return static_cast<int>(value);
+}
 
 // Line glyphs with an arm to the right, by the line that arm is made of.
 constexpr std::u32string_view kRightArmSingle = U"─┌└├┬┴┼╓╙╟╥╨╫";
@@ -83,64 +62,15 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 
 }  // namespace
 
-std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name) {
-  int error = 0;
-  if (setupterm(name, STDOUT_FILENO, &error) != 0) return std::nullopt;
-  using Caps = TerminalCapabilities;
-  static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
-      {&Caps::cursorTo, "cup"},
-      {&Caps::enterFullScreen, "smcup"},
-      {&Caps::leaveFullScreen, "rmcup"},
-      {&Caps::hideCursor, "civis"},
-      {&Caps::showCursor, "cnorm"},
-      {&Caps::keypadOn, "smkx"},
-      {&Caps::keypadOff, "rmkx"},
-      {&Caps::pasteOn, "BE"},
-      {&Caps::pasteOff, "BD"},
-      {&Caps::reset, "sgr0"},
-      {&Caps::bold, "bold"},
-      {&Caps::reverse, "rev"},
-      {&Caps::clear, "clear"},
-      {&Caps::foreground, "setaf"},
-      {&Caps::background, "setab"}};
-  Caps caps;
-  for (const auto& [field, name] : kStrings) caps.*field = capability(name);
-  caps.colours = std::max(0, tigetnum("colors"));
-  caps.autoMargin = tigetflag("am") > 0;
-  caps.wrapIsDeferred = tigetflag("xenl") > 0;
-  caps.clearsInColour = tigetflag("bce") > 0;
-  del_curterm(cur_term);
-  if (caps.cursorTo.empty()) return std::nullopt;
-  if (caps.foreground.empty() || caps.background.empty()) caps.colours = 0;
-  return caps;
-}
-
-std::string TerminalCapabilities::moveTo(int row, int column) const {
-  return format(cursorTo, row, column);
-}
-std::string TerminalCapabilities::setForeground(int colour) const {
-  return format(foreground, colour);
-}
-std::string TerminalCapabilities::setBackground(int colour) const {
-  return format(background, colour);
-}
-
 TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
+    : TerminalDisplay(std::move(capabilities),
+                      utf8 ? LocaleCharset::current() : LocaleCharset::ascii()) {}
+
+TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset)
     : caps_(std::move(capabilities)) {
-  // A glyph the terminal would draw wider or narrower than one column would
-  // shift the rest of its row, so those get their ASCII likeness too.
-  const auto shown = [utf8](char32_t ch) {
-    std::string out;
-    if (utf8 && wcwidth(static_cast<wchar_t>(ch)) == 1) {
-      appendUtf8(out, ch);
-    } else {
-      out += terminal_text::asciiGlyph(ch);
-    }
-    return out;
-  };
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
-    glyphs80_[code] = shown(ch);
+    glyphs80_[code] = glyphFor(ch, charset);
     // In 40 columns every cell is two terminal columns wide; lines and blocks
     // go on through the second one so that frames and bars stay unbroken.
     char32_t left = ch;
@@ -157,8 +87,20 @@ TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
     } else if (isIn(kRightArmDouble, ch)) {
       right = U'═';
     }
-    glyphs40_[code] = {shown(left), shown(right)};
+    glyphs40_[code] = {glyphFor(left, charset), glyphFor(right, charset)};
   }
+}
+
+// A glyph the terminal would draw wider or narrower than one column would
+// shift the rest of its row, so the charset gives only those of one column.
+TerminalDisplay::Glyph TerminalDisplay::glyphFor(char32_t ch, const LocaleCharset& charset) const {
+  if (std::string bytes = charset.encode(ch); !bytes.empty()) return {std::move(bytes)};
+  if (const char letter = vt100LineDrawing(ch)) {
+    if (const char drawn = caps_.alternateChars[static_cast<unsigned char>(letter)]) {
+      return {std::string(1, drawn), true};
+    }
+  }
+  return {std::string(1, terminal_text::asciiGlyph(ch))};
 }
 
 void TerminalDisplay::setSize(int columns, int rows) {
@@ -169,11 +111,11 @@ void TerminalDisplay::setSize(int columns, int rows) {
 }
 
 std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.hideCursor + caps_.keypadOn + caps_.pasteOn;
+  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn + caps_.pasteOn;
 }
 
 std::string TerminalDisplay::leave() const {
-  std::string out = caps_.reset + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
+  std::string out = caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
   out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
   return out;
 }
@@ -181,6 +123,7 @@ std::string TerminalDisplay::leave() const {
 void TerminalDisplay::forget() {
   shownValid_ = false;
   pen_.reset();
+  alternate_.reset();
   cursor_.reset();
 }
 
@@ -188,6 +131,10 @@ TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 7;
   const bool bright = fg >= 8;
+  if (caps_.rgbBits > 0) {
+    return {directColour(kTextPalette[fg], caps_.rgbBits),
+            directColour(kTextPalette[bg], caps_.rgbBits)};
+  }
   if (caps_.colours >= 16) return {kDosToAnsi[fg & 7] + (bright ? 8 : 0), kDosToAnsi[bg]};
   if (caps_.colours >= 8) return {kDosToAnsi[fg & 7], kDosToAnsi[bg], bright};
   return {-1, -1, bright, bg != 0};
@@ -203,6 +150,11 @@ void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
   Pen now;
   if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) {
     out += caps_.reset;
+    // Most resets (xterm's, the console's) end the alternate set as well.
+    if (!caps_.leaveAlternate.empty() &&
+        caps_.reset.find(caps_.leaveAlternate) != std::string::npos) {
+      alternate_ = false;
+    }
   } else {
     now = *pen_;
   }
@@ -213,6 +165,12 @@ void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
   pen_ = pen;
 }
 
+void TerminalDisplay::useAlternate(std::string& out, bool on) {
+  if (caps_.enterAlternate.empty() || alternate_ == on) return;
+  out += on ? caps_.enterAlternate : caps_.leaveAlternate;
+  alternate_ = on;
+}
+
 void TerminalDisplay::moveTo(std::string& out, int row, int column) {
   if (cursor_ && *cursor_ == std::pair{row, column}) return;
   out += caps_.moveTo(row, column);
@@ -220,14 +178,15 @@ void TerminalDisplay::moveTo(std::string& out, int row, int column) {
 }
 
 void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
-                          const std::string& glyph) {
+                          const Glyph& glyph) {
   if (row >= rows_ || column >= columns_) return;
   // Writing the very last cell would scroll a terminal that wraps at once.
   const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
   if (lastCell && caps_.autoMargin && !caps_.wrapIsDeferred) return;
   moveTo(out, row, column);
-  usePen(out, pen, glyph == " ");
-  out += glyph;
+  usePen(out, pen, glyph.blank());
+  useAlternate(out, glyph.alternate);
+  out += glyph.bytes;
   // At the right margin the cursor waits to wrap, somewhere no move can assume.
   if (column == columns_ - 1) {
     cursor_.reset();
@@ -236,21 +195,34 @@ void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
   }
 }
 
-// Clears the terminal to black, the grid's background, outside the grid too.
+// Clears the terminal to black, the grid's background: outside the grid too
+// where clearing fills with the colour set (bce); elsewhere only the cells the
+// grid can cover are painted, so that a huge terminal costs no more than one
+// of 80x25.
 void TerminalDisplay::clearInBlack(std::string& out) {
   const Pen black = penFor(Cell{' ', 7, 0});
   usePen(out, black, true);
   out += caps_.clear;
   cursor_.reset();
-  if (caps_.clearsInColour) return;
-  for (int row = 0; row < rows_; ++row) {
-    for (int column = 0; column < columns_; ++column) put(out, row, column, black, " ");
+  const bool cleared = !caps_.clear.empty();
+  if (cleared && caps_.clearsInColour) return;
+  // Without any clear, erasing each row to its end still reaches the cells
+  // right of the grid.
+  if (!cleared && !caps_.eraseLine.empty()) {
+    for (int row = 0; row < drawnRows(); ++row) {
+      moveTo(out, row, 0);
+      out += caps_.eraseLine;
+    }
+    if (caps_.clearsInColour) return;
+  }
+  for (int row = 0; row < drawnRows(); ++row) {
+    for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, {" "});
   }
 }
 
 void TerminalDisplay::parkCursor(std::string& out) {
   // A cursor that cannot be hidden waits where it sits beside no text.
-  if (caps_.hideCursor.empty()) moveTo(out, rows_ - 1, columns_ - 1);
+  if (caps_.hideCursor.empty()) moveTo(out, drawnRows() - 1, drawnColumns() - 1);
 }
 
 std::string TerminalDisplay::update(const TextScreen& screen) {
@@ -258,7 +230,7 @@ std::string TerminalDisplay::update(const TextScreen& screen) {
   const bool everything = !shownValid_ || shown_.columns() != screen.columns();
   if (everything) clearInBlack(out);
   const bool doubled = screen.columns() == 40;
-  const int rows = std::min(TextScreen::kRows, rows_);
+  const int rows = drawnRows();
   // The clear has just made every cell a black blank.
   const Pen black = penFor(Cell{' ', 7, 0});
   const auto showsBlack = [&black](const Pen& pen) {
@@ -271,12 +243,12 @@ std::string TerminalDisplay::update(const TextScreen& screen) {
       const Pen pen = penFor(cell);
       if (doubled) {
         const auto& glyph = glyphs40_[cell.code];
-        if (everything && glyph[0] == " " && glyph[1] == " " && showsBlack(pen)) continue;
+        if (everything && glyph[0].blank() && glyph[1].blank() && showsBlack(pen)) continue;
         put(out, r - 1, 2 * (c - 1), pen, glyph[0]);
         put(out, r - 1, 2 * (c - 1) + 1, pen, glyph[1]);
       } else {
-        const std::string& glyph = glyphs80_[cell.code];
-        if (everything && glyph == " " && showsBlack(pen)) continue;
+        const Glyph& glyph = glyphs80_[cell.code];
+        if (everything && glyph.blank() && showsBlack(pen)) continue;
         put(out, r - 1, c - 1, pen, glyph);
       }
     }
@@ -301,7 +273,7 @@ std::string TerminalDisplay::sizeNotice() {
   const Pen pen = penFor(Cell{' ', 7, 0});
   for (int row = 0; row < rows_ && row < static_cast<int>(notice.size()); ++row) {
     for (int column = 0; column < static_cast<int>(notice[row].size()); ++column) {
-      put(out, row, column, pen, std::string(1, notice[row][column]));
+      put(out, row, column, pen, {std::string(1, notice[row][column])});
     }
   }
   shownValid_ = false;

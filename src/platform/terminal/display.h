@@ -1,48 +1,34 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/charset.h"
 #include "platform/text_screen.h"
 
 namespace zarkoven {
 
-// What the terminal description says about the terminal, as the display needs
-// it: the strings that set modes (padding removed, since they are written
-// directly) and the ones that take numbers, formatted on demand.
-struct TerminalCapabilities {
-  // The terminal named (or TERM when null) from the terminfo database; none
-  // when it is unknown or cannot position the cursor.
-  static std::optional<TerminalCapabilities> load(const char* name = nullptr);
-
-  std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
-  std::string hideCursor, showCursor;            // civis, cnorm
-  std::string keypadOn, keypadOff;               // smkx, rmkx
-  std::string pasteOn, pasteOff;                 // BE, BD: bracketed paste
-  std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
-  std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
-  int colours = 0;
-  bool autoMargin = false;      // am: writing the last column wraps
-  bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
-  bool clearsInColour = false;  // bce: clear fills with the background colour
-
-  std::string moveTo(int row, int column) const;
-  std::string setForeground(int colour) const;
-  std::string setBackground(int colour) const;
-};
-
 // The game's grid as bytes for the terminal. It remembers what the terminal
 // shows, where its cursor is and which attributes are set, so that a frame
 // sends only the cells that changed, moves only where it must and sets
-// attributes only when they change. Everything is black behind the grid, as on
-// the console the game was made for.
+// attributes only when they change. The grid is black behind its text, as on
+// the console the game was made for, and so is the rest of the terminal where
+// clearing can make it so. Whatever the terminal's size, nothing beyond the
+// grid's 80x25 cells is written.
 class TerminalDisplay {
  public:
   static constexpr int kMinColumns = 80;
   static constexpr int kMinRows = 23;
 
+  // Each glyph of code page 437 is drawn as the locale's character set has
+  // it, else through the terminal's alternate character set (frames, blocks),
+  // else as a likeness in ASCII.
+  TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset);
+  // utf8: the program's locale, which is UTF-8; otherwise ASCII.
   TerminalDisplay(TerminalCapabilities capabilities, bool utf8);
 
   void setSize(int columns, int rows);
@@ -74,21 +60,33 @@ class TerminalDisplay {
     friend bool operator==(const Pen&, const Pen&) = default;
   };
 
+  // What a cell's character is sent as.
+  struct Glyph {
+    std::string bytes;
+    bool alternate = false;  // in the alternate character set
+    bool blank() const { return bytes == " " && !alternate; }
+  };
+
+  Glyph glyphFor(char32_t ch, const LocaleCharset& charset) const;
   Pen penFor(const Cell& cell) const;
   void usePen(std::string& out, const Pen& pen, bool blank);
+  void useAlternate(std::string& out, bool on);
   void moveTo(std::string& out, int row, int column);
-  void put(std::string& out, int row, int column, const Pen& pen, const std::string& glyph);
+  void put(std::string& out, int row, int column, const Pen& pen, const Glyph& glyph);
   void clearInBlack(std::string& out);
   void parkCursor(std::string& out);
+  int drawnColumns() const { return std::min(columns_, TextScreen::kMaxColumns); }
+  int drawnRows() const { return std::min(rows_, TextScreen::kRows); }
 
   TerminalCapabilities caps_;
-  std::array<std::string, 256> glyphs80_;
-  std::array<std::array<std::string, 2>, 256> glyphs40_;
+  std::array<Glyph, 256> glyphs80_;
+  std::array<std::array<Glyph, 2>, 256> glyphs40_;
   int columns_ = kMinColumns;
   int rows_ = TextScreen::kRows;
   TextScreen shown_;
   bool shownValid_ = false;
   std::optional<Pen> pen_;
+  std::optional<bool> alternate_;              // the alternate character set is on
   std::optional<std::pair<int, int>> cursor_;  // 0-based row and column
 };
 

@@ -13,19 +13,19 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/system/signals.h"
 #include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/entry_keys.h"
 #include "platform/terminal/input_wait.h"
+#include "platform/terminal/output.h"
 #undef columns
 #undef lines
 
 namespace zarkoven {
 namespace {
-
-using terminal_text::asciiText;
 
 // Time allowed between the bytes of one key's escape sequence; a lone Escape
 // costs the player this much delay. A terminal writes a key's bytes at once,
@@ -39,18 +39,19 @@ constexpr double kPasteSilenceSeconds = 1;
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
 
-bool isUtf8Codeset(const char* codeset) {
-  return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
-}
+// ncurses refuses longer names, and says only that no database was found.
+constexpr std::size_t kLongestTerminalName = 512;
 
-// Looks at the locale the environment asks for without setting it, so that the
-// check before the terminal is made leaves the program's state alone.
-bool environmentIsUtf8() {
-  locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-  if (!locale) return false;
-  const bool utf8 = isUtf8Codeset(nl_langinfo_l(CODESET, locale));
-  freelocale(locale);
-  return utf8;
+// A terminal's name as a message can show it: no control characters, and
+// not so long that the message is lost behind it.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  std::string shown;
+  for (const char ch : name.substr(0, kLongest)) {
+    shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
+  }
+  if (name.size() > kLongest) shown += "...";
+  return shown;
 }
 
 bool takeEnvironmentLocale() {
@@ -64,20 +65,21 @@ bool inputWaiting() {
   return poll(&input, 1, 0) > 0 && (input.revents & POLLIN);
 }
 
+// A termination that arrives while the terminal takes nothing ends the game
+// there, the rest of the frame unsent.
 void writeAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  if (terminal_output::write(bytes) == terminal_output::Written::Interrupted) {
+    signals::honourPending();
   }
 }
 
 }  // namespace
 
 std::string Terminal::checkUsable() {
+  // In the locale the environment asks for; the program's own stays as it is
+  // until the terminal is made.
   const auto say = [](const std::string& message) {
-    return environmentIsUtf8() ? message : asciiText(message);
+    return LocaleCharset::fromEnvironment().text(message);
   };
   if (!isatty(STDIN_FILENO)) {
     return say("a entrada padrão não é um terminal; rode o jogo num terminal.");
@@ -89,23 +91,47 @@ std::string Terminal::checkUsable() {
   if (!term || !*term) {
     return say("a variável TERM não está definida; não se sabe que terminal é este.");
   }
-  const std::string name(term);
+  const std::string_view value(term);
+  if (value.size() > kLongestTerminalName) {
+    return say("o valor de TERM tem " + std::to_string(value.size()) +
+               " caracteres, mais do que o nome de qualquer terminal.");
+  }
+  const std::string name = "TERM=" + shownName(value);
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
+    // terminfo also refuses an entry it has read (error 1): a printing
+    // terminal, or a generic one that names no real terminal.
+    const bool hardcopy = cur_term && tigetflag("hc") > 0;
+    if (cur_term) del_curterm(cur_term);
     if (error == -1) return say("a base de dados terminfo não foi encontrada.");
-    if (error == 1) {
-      return say("o terminal TERM=" + name + " é de impressão e não serve para o jogo.");
+    if (hardcopy) {
+      return say(
+          "a descrição terminfo de " + name +
+          " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.");
     }
-    return say("o terminal TERM=" + name + " não é conhecido (falta a descrição terminfo).");
+    if (error == 1) {
+      return say("a descrição terminfo de " + name +
+                 " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.");
+    }
+    return say("o terminal " + name + " não é conhecido (falta a descrição terminfo).");
   }
   del_curterm(cur_term);
-  if (!TerminalCapabilities::load()) {
-    return say("o terminal TERM=" + name + " não sabe posicionar o cursor.");
+  const auto entry = TerminalEntry::read();
+  if (!entry || !TerminalCapabilities::from(*entry)) {
+    if (entry && entry->strings.contains("cup")) {
+      return say("a descrição terminfo de " + name +
+                 " posiciona o cursor de um modo que o jogo não sabe usar (cup).");
+    }
+    return say("o terminal " + name + " não sabe posicionar o cursor.");
   }
   return {};
 }
 
-Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_, loadEntryKeys()) {
+Terminal::Terminal()
+    : utf8_(takeEnvironmentLocale()),
+      charset_(LocaleCharset::fromEnvironment()),
+      keys_(utf8_, loadEntryKeys()) {
+  terminal_output::open();
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   // The entry's key strings are those of its keypad-transmit mode.
   if (auto capabilities = TerminalCapabilities::load()) {
@@ -118,9 +144,7 @@ Terminal::Terminal() : utf8_(takeEnvironmentLocale()), keys_(utf8_, loadEntryKey
 
 Terminal::~Terminal() { finish(TextScreen{}); }
 
-std::string Terminal::forLocale(std::string_view utf8) const {
-  return utf8_ ? std::string(utf8) : asciiText(utf8);
-}
+std::string Terminal::forLocale(std::string_view utf8) const { return charset_.text(utf8); }
 
 void Terminal::printLine(std::string_view utf8) {
   // In full-screen mode a line would scroll the game's grid away.
@@ -154,7 +178,7 @@ void Terminal::enterFullScreen() {
     signals::requestExit(forLocale("não foi possível abrir o terminal em tela cheia."), 1);
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(std::move(*capabilities), utf8_);
+  display_ = std::make_unique<TerminalDisplay>(std::move(*capabilities), charset_);
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();
@@ -345,6 +369,13 @@ void Terminal::finish(const TextScreen& last) {
   }
   signals::setCrashRestore(nullptr, {});
   phase_ = Phase::Finished;
+}
+
+std::string Terminal::outputProblem() const {
+  const int error = terminal_output::firstError();
+  if (error == 0) return {};
+  const std::string why = error == ENOSPC ? "o disco está cheio" : std::strerror(error);
+  return forLocale("não foi possível escrever na saída padrão (" + why + ").");
 }
 
 }  // namespace zarkoven

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/system/system_clock.h"
+#include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
 #include "platform/terminal/keyboard.h"
 
@@ -45,6 +46,9 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // printed as ordinary lines, so a closing message stays readable; without it
   // the terminal is left as it was found, banner included.
   void finish(const TextScreen& last);
+  // Empty, or one line for standard error saying that the lines printed (the
+  // usage text, say, to a full disk) could not all be written.
+  std::string outputProblem() const;
 
  private:
   enum class Phase { Banner, FullScreen, Finished };
@@ -68,6 +72,7 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
 
   Phase phase_ = Phase::Banner;
   bool utf8_ = false;
+  LocaleCharset charset_;
   bool haveOriginal_ = false;
   termios original_{};
   bool keyMode_ = false;

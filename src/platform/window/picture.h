@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/palette.h"
 #include "platform/text_screen.h"
 #include "platform/window/font.h"
 
@@ -14,11 +15,8 @@ namespace zarkoven::window {
 inline constexpr int kPictureWidth = 640;
 inline constexpr int kPictureHeight = TextScreen::kRows * kGlyphHeight;
 
-// The 16 colours of the PC's text modes as 0xRRGGBB, colour 6 the brown the
-// VGA makes of dark yellow.
-inline constexpr std::array<std::uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The VGA's colours, which the terminal sends too where it can.
+inline constexpr const std::array<std::uint32_t, 16>& kPalette = kTextPalette;
 
 // Draws every cell of the screen into kPictureWidth x kPictureHeight pixels,
 // row by row. In 40 columns each dot of a glyph is two pixels wide.

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace zarkoven {
+
+// A terminal description as terminfo holds it, by the capabilities' short
+// names: the strings as stored (padding included), the numbers and the flags.
+struct TerminalEntry {
+  // The capabilities the display reads from the terminal named (or TERM when
+  // null); none when terminfo cannot set that terminal up.
+  static std::optional<TerminalEntry> read(const char* name = nullptr);
+
+  std::map<std::string, std::string, std::less<>> strings;
+  std::map<std::string, int, std::less<>> numbers;
+  std::set<std::string, std::less<>> flags;
+};
+
+// What the terminal description says about the terminal, as the display needs
+// it: the strings that set modes (padding removed, since they are written
+// directly) and the ones that take numbers, formatted on demand.
+struct TerminalCapabilities {
+  // The terminal named (or TERM when null) from the terminfo database; none
+  // when it is unknown or cannot position the cursor.
+  static std::optional<TerminalCapabilities> load(const char* name = nullptr);
+  // The same from an entry however it was obtained. A capability that the
+  // display would have to fill in with anything but numbers counts as missing;
+  // a missing clear is made of a move home and ed where the entry has them.
+  static std::optional<TerminalCapabilities> from(const TerminalEntry& entry);
+
+  std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup
+  std::string hideCursor, showCursor;            // civis, cnorm
+  std::string keypadOn, keypadOff;               // smkx, rmkx
+  std::string pasteOn, pasteOff;                 // BE, BD: bracketed paste
+  std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
+  std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
+  std::string eraseLine;                         // el
+  int colours = 0;
+  // Direct colour: setaf and setab take the colour itself, red, green and blue
+  // of this many bits each from the high end (0: they take a palette number).
+  int rgbBits = 0;
+  bool autoMargin = false;      // am: writing the last column wraps
+  bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
+  bool clearsInColour = false;  // bce: clear fills with the background colour
+  // The alternate character set: the character the terminal draws each VT100
+  // line-drawing letter with (acsc; 0 where it has none), the string that
+  // makes the set available (enacs) and those that switch to it and back
+  // (smacs, rmacs). No letters without both switches.
+  std::array<char, 128> alternateChars{};
+  std::string enableAlternate, enterAlternate, leaveAlternate;
+
+  std::string moveTo(int row, int column) const;
+  std::string setForeground(int colour) const;
+  std::string setBackground(int colour) const;
+};
+
+// A parameterised terminfo string the display can fill in: every parameter it
+// refers to is used as a number, never as a string (%s, %l), which the
+// formatter would read from the integers passed to it.
+bool takesOnlyNumbers(std::string_view format);
+
+}  // namespace zarkoven

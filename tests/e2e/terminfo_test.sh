@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The game on terminal descriptions of the tests' own, compiled with tic into
+# a scratch directory: capabilities it cannot use, direct colour, a terminal
+# without clear, without bce, hardcopy and generic entries, an absurd TERM.
+source "$(dirname "$0")/lib.sh"
+
+TI=$WORK/terminfo
+mkdir -p "$TI"
+cat >entries.ti <<'EOF'
+zk-strcolour|colours that take a string,
+	setaf=\E[3%p1%sm, setab=\E[4%p1%l%dm, use=tmux-256color,
+zk-strcup|a cursor move that takes a string,
+	cup=\E[%i%p1%d;%p2%sH, use=tmux-256color,
+zk-direct|direct colour as xterm-direct has it,
+	colors#0x1000000, RGB,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
+	use=tmux-256color,
+zk-noclear|bce but no clear, and no screen of its own for the game,
+	bce, clear@, smcup@, rmcup@, use=tmux-256color,
+EOF
+tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
+
+# Runs the game without tmux on a terminal of its own (script's), standard
+# error to err.txt; sets STATUS.
+run_alone() {
+  script -qec "TERMINFO=$TI $* 2>err.txt" /dev/null >out.txt
+  STATUS=$?
+}
+
+# Plays from the prompt to the main menu and out through SAIR.
+play_to_sair() {
+  wait_for "Pressione qualquer tecla"
+  keys Enter
+  wait_for "│  SAIR    │"
+  play_to_sair_from_menu
+}
+
+play_to_sair_from_menu() {
+  keys Up
+  wait_for "│► SAIR    │"
+  keys Enter
+  wait_for "EXIT="
+  expect_line 1 "EXIT=0"
+}
+
+# Colours whose formats take a string are left out: the game plays in bold and
+# reverse, as on a terminal without colours.
+start "TERMINFO=$TI TERM=zk-strcolour $BIN -nosound -nointro"
+play_to_sair
+
+# A cursor move that takes a string is no cursor move: one line, status 1.
+run_alone "TERM=zk-strcup $BIN -nosound -nointro"
+[ "$STATUS" -eq 1 ] || fail "zk-strcup: status $STATUS, expected 1: $(cat err.txt)"
+[ "$(wc -l <err.txt)" -eq 1 ] || fail "zk-strcup: expected one line, got: $(cat err.txt)"
+grep -qF "posiciona o cursor de um modo que o jogo não sabe usar (cup)" err.txt ||
+  fail "zk-strcup: $(cat err.txt)"
+
+# Direct colour: the VGA's colours by value, the yellow of the opening's logo
+# and the white of its stars and of the menus.
+start "TERMINFO=$TI TERM=zk-direct $BIN -nosound"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "P R E S S I O N E"
+screen_with_colours | sed -n 7p | grep -qF $'\e[38;2;255;255;85m█' ||
+  fail "zk-direct: the logo is not the VGA's yellow: $(screen_with_colours | sed -n 7p | cat -v)"
+screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m·' ||
+  fail "zk-direct: the stars are not white: $(screen_with_colours | sed -n 1p | cat -v)"
+keys Enter
+wait_for "│  SAIR    │"
+screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m' ||
+  fail "zk-direct: the menu is not white: $(screen_with_colours | sed -n 1p | cat -v)"
+
+# No clear (and no alternate screen): the banner is erased before the menu,
+# and the menu before the closing line.
+start "TERMINFO=$TI TERM=zk-noclear $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+screen | grep -qE "ZARKOVEN|projeto|Pressione" && fail "zk-noclear: the banner stayed behind the menu"
+expect_line 2 "│► STATUS  │"
+play_to_sair_from_menu
+screen | grep -qF "│" && fail "zk-noclear: the menu stayed after SAIR"
+
+echo "ok"

@@ -1,0 +1,352 @@
+// How the display reads a terminal description: capabilities it cannot use
+// count as missing.
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/charset.h"
+#include "platform/terminal/display.h"
+#include "support/terminfo_source.h"
+
+namespace zarkoven {
+namespace {
+
+using testing::terminfoEntry;
+
+// The parts of xterm-256color that the display reads, as infocmp prints them.
+constexpr std::string_view kXterm = R"(
+	am, bce, xenl, colors#0x100,
+	bold=\E[1m, civis=\E[?25l, clear=\E[H\E[2J, cnorm=\E[?12l\E[?25h,
+	cup=\E[%i%p1%d;%p2%dH, ed=\E[J, el=\E[K, home=\E[H, rev=\E[7m,
+	rmcup=\E[?1049l\E[23;0;0t, rmkx=\E[?1l\E>, sgr0=\E(B\E[m,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m,
+	smcup=\E[?1049h\E[22;0;0t, smkx=\E[?1h\E=,
+)";
+
+TerminalCapabilities capabilities(std::string_view source) {
+  const auto caps = TerminalCapabilities::from(terminfoEntry(source));
+  EXPECT_TRUE(caps) << source;
+  return caps.value_or(TerminalCapabilities{});
+}
+
+TEST(TerminalCapabilityFormat, OnlyFormatsThatUseEveryParameterAsANumberAreTaken) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", true},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", true},
+      {"\x1b]4;%p1%d;rgb:%p2%{255}%*%{1000}%/%2.2X\x1b\\", true},
+      {"\x1b[%p1%:-3d%%m", true},
+      {"%p1%c%p2%'\x20'%+%c", true},
+      {"", true},
+      {"\x1b[3%p1%sm", false},
+      {"\x1b[%p1%lm", false},
+      {"\x1b[%p1%l%dm", false},
+      {"\x1b[%i%p1%d;%p2%lH", false},
+      {"\x1b[%p1%:-10.3sm", false},
+      {"\x1b[%p1%#5sm", false},
+      {"\x1b[%p1%{2}%s", false},  // the parameter is still the one a %s would take
+      {"\x1b]12;%p1%s\x07", false},
+      {"%%s", false},  // a literal "%s" is refused too rather than parsed finely
+      {"%", true},
+  };
+  for (const auto& [format, usable] : cases) {
+    EXPECT_EQ(takesOnlyNumbers(format), usable) << ::testing::PrintToString(format);
+  }
+}
+
+TEST(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneIsNoTerminal) {
+  for (const std::string_view setaf : {"\\E[3%p1%sm", "\\E[3%p1%l%dm"}) {
+    const auto caps = capabilities(std::string(kXterm) + "setaf=" + std::string(setaf) + ",");
+    EXPECT_EQ(caps.foreground, "") << setaf;
+    EXPECT_EQ(caps.colours, 0) << setaf;
+  }
+  const auto caps = capabilities(std::string(kXterm) + "setab=\\E[4%p1%sm,");
+  EXPECT_EQ(caps.colours, 0);
+  EXPECT_FALSE(
+      TerminalCapabilities::from(terminfoEntry(std::string(kXterm) + "cup=\\E[%i%p1%d;%p2%sH,")));
+}
+
+// Without colours the display shows bright text in bold, as on a terminal
+// that has none.
+TEST(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  TerminalDisplay display(capabilities(std::string(kXterm) + "setaf=\\E[3%p1%sm,"), true);
+  display.setSize(80, 24);
+  display.update(TextScreen{});
+  TextScreen screen;
+  screen.at(1, 1) = Cell{'A', 15, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[1mA");
+  std::setlocale(LC_ALL, "C");
+}
+
+// A terminal without clear is cleared by other means, so that nothing it
+// showed before stays between the game's frames.
+TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
+  struct Case {
+    std::string_view changes;
+    std::string_view clear;    // what stands for clear
+    std::string_view repaint;  // how the first full repaint begins, after the pen
+  };
+  const Case cases[] = {
+      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J"},
+      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J"},
+      // Each row erased to its end, which bce fills with the black just set.
+      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K"},
+      // Without bce the erased rows are the terminal's colour: spaces follow.
+      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K"},
+      {"clear@, ed@, el@,", "", "\x1b[1;1H      "},
+  };
+  std::setlocale(LC_ALL, "C.UTF-8");
+  for (const Case& c : cases) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(c.changes));
+    EXPECT_EQ(caps.clear, c.clear) << c.changes;
+    TerminalDisplay display(caps, true);
+    display.setSize(80, 24);
+    const std::string pen = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
+    const std::string first = display.update(TextScreen{});
+    EXPECT_EQ(first.rfind(pen + std::string(c.repaint), 0), 0u)
+        << c.changes << ": " << ::testing::PrintToString(first);
+    const bool spaces = first.find("\x1b[24;1H ") != std::string::npos;
+    EXPECT_EQ(spaces,
+              c.changes.find("bce@") != c.changes.npos || c.changes.find("el@") != c.changes.npos)
+        << c.changes;
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+// Without bce the clear leaves the terminal's own colour, and black is painted
+// cell by cell: over the grid's cells only, however large the terminal.
+TEST(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  TextScreen menu;
+  menu.fill(Cell{' ', 15, 0});
+  menu.at(2, 1) = Cell{179, 15, 0};
+  menu.at(2, 2) = Cell{16, 15, 0};
+  for (const std::string_view changes : {"bce@,", "bce@, civis@,", "bce@, clear@, ed@,"}) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
+    TerminalDisplay reference(caps, true);
+    reference.setSize(81, 26);
+    const std::string expected = reference.update(menu);
+    EXPECT_LT(expected.size(), 3000u) << changes;
+    for (const auto& [columns, rows] :
+         {std::pair{100, 30}, {300, 25}, {80, 4000}, {65535, 65535}}) {
+      TerminalDisplay display(caps, true);
+      display.setSize(columns, rows);
+      EXPECT_EQ(display.update(menu), expected) << changes << " " << columns << "x" << rows;
+    }
+  }
+  std::setlocale(LC_ALL, "C");
+}
+
+// ISO-8859-1 written out, so that no locale is needed.
+const LocaleCharset kLatin1([](char32_t ch) {
+  return ch < 0x7F || (ch >= 0xA0 && ch <= 0xFF) ? std::string(1, static_cast<char>(ch)) : "";
+});
+
+// xterm's line drawing: no arrows and no block in its acsc.
+constexpr std::string_view kXtermLines =
+    "acsc=``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~, smacs=\\E(0, rmacs=\\E(B,";
+
+TextScreen row(std::u32string_view text, int columns = 80) {
+  TextScreen screen(columns);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.at(1, static_cast<int>(i) + 1) =
+        Cell{static_cast<std::uint8_t>(unicodeToCp437(text[i])), 7, 0};
+  }
+  return screen;
+}
+
+// Outside UTF-8 each glyph is the locale's character where it has one, the
+// terminal's line drawing where it has that, ASCII only as the last resort.
+TEST(TerminalCharset, GlyphsComeFromTheLocaleThenTheLineDrawingSetThenAscii) {
+  struct Case {
+    std::u32string_view text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {U"┌─┐", "\x1b(0lqk"},    {U"╔═╗", "\x1b(0lqk"},  // the VT100 has single lines only
+      {U"ÇÉé", "\xc7\xc9\xe9"}, {U"│Ç│", "\x1b(0x\x1b(B\xc7\x1b(0x"},
+      {U"·°±", "\xb7\xb0\xb1"},  // Latin-1 has them: no line drawing needed
+      {U"►█▄", ">##"},           // xterm's set has no arrow and no block
+      {U"≤≥π", "\x1b(0yz{"},    {U"♪Σ", "?S"},
+  };
+  const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(kXtermLines));
+  for (const Case& c : cases) {
+    TerminalDisplay display(caps, kLatin1);
+    display.setSize(80, 24);
+    display.update(TextScreen{});
+    EXPECT_EQ(display.update(row(c.text)), "\x1b[1;1H" + std::string(c.bytes)) << c.bytes;
+  }
+  // With neither a locale nor line drawing: ASCII.
+  TerminalDisplay plain(capabilities(kXterm), LocaleCharset::ascii());
+  plain.setSize(80, 24);
+  plain.update(TextScreen{});
+  EXPECT_EQ(plain.update(row(U"┌─Ç►")), "\x1b[1;1H+-C>");
+}
+
+TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyWhereItMustBe) {
+  // The console's switches, which its sgr0 ends as well.
+  const std::string linux = std::string(kXterm) +
+                            "acsc=++\\,\\,--..00``aaffgghhjjkkllmmnnqqttuuvvwwxx~~, "
+                            "smacs=^N, rmacs=^O, enacs=\\E)0, sgr0=\\E[m^O, colors#8,";
+  const TerminalCapabilities caps = capabilities(linux);
+  TerminalDisplay display(caps, kLatin1);
+  display.setSize(80, 24);
+  EXPECT_NE(display.enter().find("\x1b)0"), std::string::npos);
+  EXPECT_NE(display.leave().find('\x0f'), std::string::npos);
+  // The reset that starts the repaint has ended the set: the frame switches
+  // it on once, and back for the text.
+  EXPECT_EQ(display.update(row(U"┌──►A")).substr(0, 38),
+            "\x1b[m\x0f\x1b[37m\x1b[40m\x1b[H\x1b[2J\x1b[1;1H\x0elqq+\x0f"
+            "A");
+  // In 40 columns a line goes on through the second column in the same run.
+  TerminalDisplay forty(caps, kLatin1);
+  forty.setSize(80, 24);
+  forty.update(TextScreen(40));
+  EXPECT_EQ(forty.update(row(U"─█A", 40)),
+            "\x1b[1;1H\x0eqq00\x0f"
+            "A ");
+  // After a reset that ends the set, it is known to be off: no switch is sent
+  // twice.
+  TextScreen bright = row(U"─");
+  bright.at(1, 2) = Cell{'B', 15, 0};
+  bright.at(1, 3) = Cell{'C', 7, 0};
+  bright.at(1, 4) = Cell{196, 7, 0};
+  TerminalDisplay again(caps, kLatin1);
+  again.setSize(80, 24);
+  again.update(TextScreen{});
+  EXPECT_EQ(again.update(bright),
+            "\x1b[1;1H\x0eq\x1b[1m\x0f"
+            "B\x1b[m\x0f\x1b[37m\x1b[40mC\x0eq");
+}
+
+TEST(TerminalCharset, WithoutBothSwitchesThereIsNoLineDrawing) {
+  for (const std::string_view missing : {"smacs@,", "rmacs@,"}) {
+    TerminalDisplay display(
+        capabilities(std::string(kXterm) + std::string(kXtermLines) + std::string(missing)),
+        kLatin1);
+    display.setSize(80, 24);
+    display.update(TextScreen{});
+    EXPECT_EQ(display.update(row(U"┌─┐")), "\x1b[1;1H+-+") << missing;
+  }
+}
+
+// The locale the environment names, compiled by the test into a scratch
+// directory of its own.
+class TerminalLocale : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/zarkoven-locale-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    directory_ = pattern;
+    const std::string command =
+        "localedef -i pt_BR -f ISO-8859-1 " + directory_ + "/pt_BR.ISO-8859-1 >/dev/null 2>&1";
+    compiled_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  void SetUp() override {
+    if (!compiled_) GTEST_SKIP() << "localedef could not compile pt_BR.ISO-8859-1";
+    for (const char* name : {"LOCPATH", "LC_ALL"}) {
+      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    }
+    setenv("LOCPATH", directory_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("LOCPATH");
+    unsetenv("LC_ALL");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  std::vector<std::pair<std::string, std::string>> saved_;
+
+  static inline std::string directory_;
+  static inline bool compiled_ = false;
+};
+
+TEST_F(TerminalLocale, TextIsWrittenInTheLocalesCharacters) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"pt_BR.ISO-8859-1",
+       "-> Pulando a introdu\xe7"
+       "ao. A ESPERAN\xc7"
+       "A -- \xb7 >"},
+      {"C", "-> Pulando a introducao. A ESPERANCA -- . >"},
+      {"no_SUCH.locale", "-> Pulando a introducao. A ESPERANCA -- . >"},
+      {"C.UTF-8", "-> Pulando a introduçao. A ESPERANÇA ── · ►"},
+  };
+  for (const auto& [locale, text] : cases) {
+    setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(LocaleCharset::fromEnvironment().text("-> Pulando a introduçao. A ESPERANÇA ── · ►"),
+              text)
+        << locale;
+  }
+  setenv("LC_ALL", "pt_BR.ISO-8859-1", 1);
+  const LocaleCharset latin1 = LocaleCharset::fromEnvironment();
+  EXPECT_EQ(latin1.encode(U'é'), "\xe9");
+  EXPECT_EQ(latin1.encode(U'─'), "");
+  EXPECT_EQ(latin1.encode(U'€'), "");
+}
+
+TEST(TerminalCharset, EveryFrameGlyphHasItsLineDrawingLetter) {
+  const std::pair<char, std::u32string_view> cases[] = {
+      {'l', U"┌╔╒╓"}, {'k', U"┐╗╕╖"},  {'m', U"└╚╘╙"}, {'j', U"┘╝╛╜"}, {'q', U"─═"},
+      {'x', U"│║"},   {'t', U"├╠╞╟"},  {'u', U"┤╣╡╢"}, {'w', U"┬╦╤╥"}, {'v', U"┴╩╧╨"},
+      {'n', U"┼╬╪╫"}, {'0', U"█▄▀▌▐"}, {'a', U"▒▓"},   {'+', U"►"},    {',', U"◄"},
+      {'~', U"·∙"},   {0, U"A♪Ç"},
+  };
+  for (const auto& [letter, chars] : cases) {
+    for (const char32_t ch : chars) {
+      EXPECT_EQ(vt100LineDrawing(ch), letter) << "U+" << std::hex << static_cast<unsigned>(ch);
+    }
+  }
+}
+
+TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
+  const std::pair<std::string_view, int> cases[] = {
+      {"colors#0x1000000,", 8},  // xterm-direct's count without the flag
+      {"colors#0x1000000, RGB,", 8},
+      {"RGB,", 2},  // a flag leaves the bits to the count: 256 colours, 2 bits each
+      {"RGB#5,", 5},
+      {"colors#0x1000000, RGB#11,", 0},  // more than an int holds
+      {"", 0},
+      {"colors#0x1000000, setaf=\\E[3%p1%sm,", 0},  // no colours at all
+  };
+  for (const auto& [extra, bits] : cases) {
+    EXPECT_EQ(capabilities(std::string(kXterm) + std::string(extra)).rgbBits, bits) << extra;
+  }
+}
+
+// Where the terminal takes colours by value, the VGA's own are sent; palette
+// numbers would be near-black values there.
+TEST(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
+  std::setlocale(LC_ALL, "C.UTF-8");
+  const std::string direct =
+      std::string(kXterm) + "colors#0x1000000, RGB, setaf=<%p1%d>, setab=[%p1%d],";
+  TerminalDisplay display(capabilities(direct), true);
+  display.setSize(80, 24);
+  EXPECT_EQ(display.update(TextScreen{}).rfind("\x1b(B\x1b[m<11184810>[0]\x1b[H\x1b[2J", 0), 0u);
+  TextScreen screen;
+  screen.at(1, 1) = Cell{'A', 14, 1};
+  screen.at(1, 2) = Cell{'B', 6, 1};
+  screen.at(1, 3) = Cell{'C', 15, 0};
+  EXPECT_EQ(display.update(screen), "\x1b[1;1H<16777045>[170]A<11162880>B<16777215>[0]C");
+
+  TerminalDisplay fiveBits(capabilities(direct + "RGB#5,"), true);
+  fiveBits.setSize(80, 24);
+  fiveBits.update(TextScreen{});
+  EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace zarkoven
