@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
+#include "support/doubles.h"
 
 namespace zarkoven {
 namespace {
@@ -87,7 +87,7 @@ TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
       {0, 1, 1.7035},
       {limit * 1.01, 0.1, 2.7035 + limit * 1.01},  // stopped, not slow: from the present
   };
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   const double origin = time.now;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -97,8 +97,22 @@ TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
   }
 }
 
+TEST(Timeline, TellsTheTimeLeftToItsEnd) {
+  testing::VirtualTime time(5000);
+  Timeline timeline(time);
+  // From the present: exactly the wait's own length, whatever the zero point.
+  EXPECT_EQ(timeline.extend(0.1), 0.1);
+  time.now += 0.03;  // working, not waiting
+  EXPECT_NEAR(timeline.extend(0.2), 0.27, 1e-12);
+  time.now += 0.4;
+  EXPECT_NEAR(timeline.extend(0.1), -0.03, 1e-12);  // late: the next span catches up
+  timeline.waitForEnd();
+  time.now += Clock::kCatchUpLimit * 1.01;
+  EXPECT_EQ(timeline.extend(0.1), 0.1);
+}
+
 TEST(Timeline, StartsFromThePresentAfterARestart) {
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   timeline.place(1);
   timeline.waitForEnd();
@@ -129,8 +143,8 @@ TEST(SystemClock, ShortWaitsInARowDoNotDrift) {
 extern "C" void ignoreSignal(int) {}
 
 TEST(SystemClock, SleepResumesAfterAnInterruption) {
-  struct sigaction action {};
-  struct sigaction previous {};
+  struct sigaction action{};
+  struct sigaction previous{};
   action.sa_handler = ignoreSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART, like the game's own handlers

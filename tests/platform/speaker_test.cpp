@@ -19,8 +19,8 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
-#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
+#include "support/doubles.h"
 
 namespace zarkoven {
 namespace {
@@ -80,11 +80,11 @@ class SpeakerTest : public ::testing::Test {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   // What a WAV speaker records for the given calls, made one after the other
-  // on the fake clock.
+  // on virtual time.
   std::vector<std::int16_t> record(const std::vector<std::vector<Tone>>& calls) {
     const std::string file = path("take" + std::to_string(takes_++) + ".wav");
     {
-      FakeTime time;
+      testing::VirtualTime time(5000);
       Timeline timeline(time);
       auto speaker = WavSpeaker::create(timeline, file);
       for (const auto& tones : calls) speaker->play(tones, {});
@@ -112,7 +112,7 @@ TEST(PacedSpeaker, PlacesCallsOnTheTimelineAndCatchesUpLateOnes) {
       {0, {{440, 0}, {440, -1}, {440, nan}}, 1.2},
       {0, {{440, nan}, {440, 0.2}}, 1.4},
   };
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   SilentSpeaker speaker(timeline);
   const double start = time.now;
@@ -204,7 +204,7 @@ TEST_F(SpeakerTest, WavRecordsATickSequenceWithItsExactLength) {
 
 TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
   const std::string file = path("live.wav");
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   auto speaker = WavSpeaker::create(timeline, file);
   ASSERT_NE(speaker, nullptr);
@@ -219,7 +219,7 @@ TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
 TEST_F(SpeakerTest, WavRecordsAPauseBetweenCallsAsSilence) {
   const std::string file = path("gap.wav");
   {
-    FakeTime time;
+    testing::VirtualTime time(5000);
     Timeline timeline(time);
     auto speaker = WavSpeaker::create(timeline, file);
     time.now += 3;  // the recording starts with the first sound
@@ -253,7 +253,7 @@ TEST_F(SpeakerTest, WavStopsAtAFileSizeLimitAndTheGameGoesOn) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit small{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
-    FakeTime time;
+    testing::VirtualTime time(5000);
     Timeline timeline(time);
     auto speaker = WavSpeaker::create(timeline, file);
     if (!speaker) _exit(11);
