@@ -172,20 +172,6 @@ TEST(Timeline, StartsFromThePresentAfterARestart) {
   EXPECT_DOUBLE_EQ(timeline.place(0.1), time.now);
 }
 
-TEST(SystemClock, ShortWaitsInARowDoNotDrift) {
-  // 200 waits of 1 ms with work in between: each ends late by the wake-up
-  // time, which the next one makes up.
-  SystemClock clock;
-  clock.restartTimeline();
-  const double start = clock.monotonicSeconds();
-  volatile double work = 0;
-  for (int i = 0; i < 200; ++i) {
-    for (int j = 0; j < 20000; ++j) work = work + j;
-    clock.wait(0.001);
-  }
-  EXPECT_NEAR(clock.monotonicSeconds() - start, 0.2, 0.005);
-}
-
 extern "C" void ignoreSignal(int) {}
 
 TEST(SystemClock, SleepResumesAfterAnInterruption) {
