@@ -130,12 +130,13 @@ TEST(PacedSpeaker, SharesTheTimelineWithTheClocksWaits) {
   clock.restartTimeline();
   const double start = clock.monotonicSeconds();
   speaker.play(tones, {});
+  const double firstEnd = clock.timeline().end();
   clock.wait(0.0035);
   speaker.play(tones, {});
   clock.wait(0.0035);
   EXPECT_GE(clock.monotonicSeconds() - start, 0.067);
-  // From where the first tone was placed, just after `start`.
-  EXPECT_NEAR(clock.timeline().end() - start, 0.067, 1e-3);
+  // Each placed at the end of the one before.
+  EXPECT_NEAR(clock.timeline().end() - firstEnd, 0.037, 1e-9);
 }
 
 TEST(SquareWave, SampleCountsFollowTheRunningTotal) {
@@ -348,6 +349,15 @@ long otherThreadsSwitches() {
   return total;
 }
 
+// Waits, with a generous limit, until the device has played all it was given.
+bool becomesIdle(SdlSpeaker& speaker) {
+  for (int i = 0; i < 10000; ++i) {
+    if (speaker.idle()) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
 TEST_F(SpeakerTest, DeviceOpensAtTheFirstToneAndFallsBackToSilence) {
   SystemClock clock;
   {
@@ -385,8 +395,7 @@ TEST_F(SpeakerTest, AnIdleDeviceDoesNotWakeItsThread) {
   ASSERT_NE(speaker, nullptr);
   speaker->play(std::vector<Tone>{{440, 0.02}}, {});
   // The lead and the two buffers of silence behind the tone.
-  clock.restartTimeline();
-  clock.wait(0.1);
+  ASSERT_TRUE(becomesIdle(*speaker));
   const long before = otherThreadsSwitches();
   clock.restartTimeline();
   clock.wait(0.3);
@@ -394,6 +403,7 @@ TEST_F(SpeakerTest, AnIdleDeviceDoesNotWakeItsThread) {
   EXPECT_LE(otherThreadsSwitches() - before, 2);
   // And it wakes again for the next tone.
   speaker->play(std::vector<Tone>{{440, 0.05}}, {});
+  ASSERT_TRUE(becomesIdle(*speaker));
   EXPECT_GT(otherThreadsSwitches() - before, 2);
 }
 
