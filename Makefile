@@ -112,5 +112,11 @@ uninstall:
 	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < "$(INSTALLED)"
 	@rm -f "$(INSTALLED)"
 
+# The whole suite N times in a row (20 by default) on two CPUs kept busy,
+# CORES=2,3 choosing them: a test that fails now and then shows. Not in CI.
+.PHONY: soak
+soak: build
+	scripts/soak $(BUILD) $(or $(N),20) $(CORES)
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(DEB_OUT)

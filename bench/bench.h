@@ -25,6 +25,7 @@ Figure failed(const std::string& what, const std::exception& e);
 std::vector<Figure> terminalFigures(const std::string& binary);
 std::vector<Figure> soundFigures(const std::string& binary);
 std::vector<Figure> headlessFigures();
+std::vector<Figure> clockFigures();
 
 // A directory of its own for one run of the game, removed afterwards.
 class TempDir {
@@ -37,6 +38,19 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Processes that keep every CPU busy for as long as the object lives.
+class BusyMachine {
+ public:
+  explicit BusyMachine(int perCpu);
+  ~BusyMachine();
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+  std::size_t size() const { return children_.size(); }
+
+ private:
+  std::vector<pid_t> children_;
 };
 
 // CPU time of a process, user plus system, from /proc/PID/stat (clock ticks).

@@ -1,3 +1,5 @@
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -52,6 +54,23 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+BusyMachine::BusyMachine(int perCpu) {
+  const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  for (long i = 0; i < perCpu * cpus; ++i) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      volatile unsigned long spins = 0;
+      for (;;) spins = spins + 1;
+    }
+    if (pid > 0) children_.push_back(pid);
+  }
+}
+
+BusyMachine::~BusyMachine() {
+  for (pid_t pid : children_) kill(pid, SIGKILL);
+  for (pid_t pid : children_) waitpid(pid, nullptr, 0);
 }
 
 double cpuSecondsFromStat(pid_t pid) {

@@ -1,7 +1,7 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [web] [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] [headless]
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(
         stderr,
-        "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [window] [web] [headless]\n",
+        "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] [headless]\n",
         argv[0]);
     return 2;
   }
@@ -117,6 +117,10 @@ int main(int argc, char** argv) {
   if (all || groups.count("sound")) {
     std::fprintf(stderr, "measuring the sweeps, the opening tunes and the turns (about 60 s)...\n");
     add(soundFigures(binary));
+  }
+  if (all || groups.count("clock")) {
+    std::fprintf(stderr, "measuring the clock's waits (about 3 s)...\n");
+    add(clockFigures());
   }
   if (all || groups.count("window")) {
     std::fprintf(stderr, "measuring the window under Xvfb (about 8 s)...\n");

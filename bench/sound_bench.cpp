@@ -4,10 +4,6 @@
 // on the doubles, where every sound is recorded with its tones and the clock
 // advances only by the game's own waits.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -84,32 +80,6 @@ std::string comparison(double measured, double exact) {
   return printed("%+.1f ms (%+.3f %%)", 1000 * (measured - exact),
                  100 * (measured - exact) / exact);
 }
-
-// Processes that keep every CPU busy for as long as they live.
-class BusyMachine {
- public:
-  explicit BusyMachine(int perCpu) {
-    const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
-    for (long i = 0; i < perCpu * cpus; ++i) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        volatile unsigned long spins = 0;
-        for (;;) spins = spins + 1;
-      }
-      if (pid > 0) children_.push_back(pid);
-    }
-  }
-  ~BusyMachine() {
-    for (pid_t pid : children_) kill(pid, SIGKILL);
-    for (pid_t pid : children_) waitpid(pid, nullptr, 0);
-  }
-  BusyMachine(const BusyMachine&) = delete;
-  BusyMachine& operator=(const BusyMachine&) = delete;
-  std::size_t size() const { return children_.size(); }
-
- private:
-  std::vector<pid_t> children_;
-};
 
 // The longest run of silent samples: a gap in what should be one sound.
 std::size_t longestSilence(const std::vector<std::int16_t>& samples) {

@@ -26,13 +26,11 @@ wait_for "│► LUTAR   │"
 keys Up Up
 wait_for "│► SAIR    │"
 keys Enter
-wait_for "EXIT=0"
-# The shell's line with the terminal's modes comes just after the status.
-wait_for "echo"
+wait_exit
+[ "$EXIT_STATUS" = 0 ] || fail "SAIR ended with status $EXIT_STATUS"
 # Cleared, with line mode and echo back.
 [ "$(screen | sed -n 1p)" = "EXIT=0" ] || fail "the terminal was not left cleared"
-screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored"
-screen | grep -qE '(^| )echo( |$)' || fail "echo not restored"
+[ "$EXIT_MODES" = "icanon echo" ] || fail "line mode and echo not restored: $EXIT_MODES"
 
 # No terminal, or a terminal nobody knows: one line on standard error, status 1.
 for how in stdin stdout term; do

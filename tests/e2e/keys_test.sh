@@ -14,7 +14,7 @@ screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape+Down did not leave the b
 start "$BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla"
 keys C-s
-wait_for "│  SAIR    │" 3
+wait_for "│  SAIR    │"
 
 # ã is a plain letter on a Brazilian keyboard: it answers the prompt.
 start "$BIN -nosound -nointro"
@@ -26,19 +26,20 @@ wait_for "│  SAIR    │"
 # screen opens.
 bytes 1b 5b 4d 20 21 21
 expect_menu_cursor "STATUS  │"
-screen | grep -qF "│► STATUS  │" || fail "a mouse report acted as a key"
 
 # Ctrl-S would stop the terminal's output under flow control; here it is an
 # ignored key, and so is Ctrl-Q.
 keys C-s
 keys Down
-wait_for "│► LUTAR   │" 3
+wait_for "│► LUTAR   │"
 keys C-q
 keys Down
-wait_for "│► SHOP    │" 3
+wait_for "│► SHOP    │"
 
 # Reports do not even answer a press-any-key wait: focus in and out, an SGR
-# mouse click, a cursor position, device attributes, an old mouse report.
+# mouse click, a cursor position, device attributes, an old mouse report. The
+# Down after them answers it and leaves the cursor on STATUS; had a report
+# answered, the Down would have moved the cursor.
 start "$BIN -nosound"
 wait_for "Pressione qualquer tecla"
 keys Enter
@@ -46,20 +47,27 @@ wait_for "P R E S S I O N E"
 bytes 1b 5b 49 1b 5b 4f
 bytes 1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d
 bytes 1b 5b 31 32 3b 34 30 52 1b 5b 3f 31 3b 32 63 1b 5b 4d 20 21 21
-sleep 0.3
-screen | grep -qF "P R E S S I O N E" || fail "a terminal report answered the any-key wait"
+keys Down
+wait_for "│  SAIR    │"
+expect_menu_cursor "STATUS  │"
+
+# õ has no code page 437 character, and still answers that wait.
+start "$BIN -nosound"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "P R E S S I O N E"
 bytes c3 b5
 wait_for "│  SAIR    │"
 
 # Escape then Down pressed during the entry sweep (which takes time only with
-# sound): both keys reach the main menu, which ignores Escape.
+# sound, 2.7 s): both keys reach the main menu, which ignores Escape.
 start "ZARKOVEN_AUDIO=wav:/dev/null $BIN -nointro"
 wait_for "Pressione qualquer tecla"
 keys Enter
-sleep 0.5
+wait_gone "Pressione qualquer tecla"
 screen | grep -qF "│  SAIR    │" && fail "the sweep took no time; the test needs it to"
 keys Escape
 keys Down
-wait_for "│  SAIR    │" 10
+wait_for "│  SAIR    │"
 expect_menu_cursor "LUTAR   │"
 echo "ok"

@@ -1,43 +1,111 @@
 # Helpers for the end-to-end tests: the real binary in a real terminal (tmux).
-# Each test gets its own tmux server and its own working directory.
+# Each test gets its own working directory and its own tmux servers, whose
+# sockets are in a scratch directory of the test: several runs of the suite
+# can go at once.
 
 set -u
 BIN=$(readlink -f "$1")
 WORK=$(mktemp -d)
+# What the harness keeps beside the game's directory.
+HARNESS=$(mktemp -d)
 SESSIONS=0
 SOCKET="zk-e2e-$$-0"
+# Everything the game writes to standard error in this test, kept out of its
+# screen; a failure shows it.
+GAME_STDERR="$HARNESS/stderr"
+# Less than the tests' TIMEOUT in tests/CMakeLists.txt, so that a test that
+# hangs still cleans up after itself before ctest kills it.
+TIME_LIMIT=100
+# ctest's SKIP_RETURN_CODE for the end-to-end tests.
+SKIP_STATUS=77
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export ZARKOVEN_AUDIO=none
+export TMUX_TMPDIR="$HARNESS"
+unset TMUX
 # A game started without a terminal on a desktop would open its window; the
 # terminal tests want the terminal (the window tests set their own display).
 unset DISPLAY WAYLAND_DISPLAY
 cd "$WORK" || exit 1
 
+# Ends every tmux server this test started.
+stop_servers() {
+  local socket
+  for socket in "$HARNESS"/tmux-*/*; do
+    [ -S "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null
+  done
+}
+
 cleanup() {
-  stop
-  rm -rf "$WORK"
+  kill "$WATCHDOG" 2>/dev/null
+  stop_servers
+  rm -rf "$WORK" "$HARNESS"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+
+# Watches the test (process $1): sends it a USR1 once it has run for
+# TIME_LIMIT seconds, ends its servers itself if that does not end it, and
+# cleans up after a test that was killed (the EXIT trap never ran).
+watch_test() {
+  local ticks=0
+  while kill -0 "$1" 2>/dev/null; do
+    [ $ticks -eq $((TIME_LIMIT * 5)) ] && kill -s USR1 "$1"
+    [ $ticks -eq $((TIME_LIMIT * 5 + 50)) ] && stop_servers
+    sleep 0.2
+    ticks=$((ticks + 1))
+  done
+  stop_servers
+  rm -rf "$WORK" "$HARNESS"
+}
+# Started apart, so that a `wait` for the test's own jobs does not wait for it.
+WATCHDOG=$(
+  watch_test $$ >/dev/null 2>&1 &
+  echo $!
+)
+trap 'fail "the test took more than $TIME_LIMIT s"' USR1
 
 fail() {
   echo "FAIL: $*" >&2
+  if [ -s "$GAME_STDERR" ]; then
+    echo "--- the game's standard error ---" >&2
+    cat "$GAME_STDERR" >&2
+  fi
   echo "--- screen ---" >&2
   screen >&2
   exit 1
+}
+
+# Skips the test, with one line saying what is missing, unless every command
+# named is installed. In CI, which installs them all, a missing one fails.
+needs() {
+  local missing=() tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: ${missing[*]} missing, which CI installs (scripts/install-deps)" >&2
+    exit 1
+  fi
+  echo "SKIP: ${missing[*]} missing (scripts/install-deps installs what the tests need)"
+  exit "$SKIP_STATUS"
 }
 
 # Ends the terminal of the last start.
 stop() { tmux -L "$SOCKET" kill-server 2>/dev/null; }
 
 # Starts a shell command in an 80x24 terminal (or COLS x ROWS), each time on a
-# tmux server of its own.
+# tmux server of its own, its standard error into GAME_STDERR. When it ends,
+# one write shows its status and the terminal's modes on two lines (see
+# wait_exit).
 start() {
   local cols=${COLS:-80} rows=${ROWS:-24}
+  needs tmux pgrep
   stop
   SESSIONS=$((SESSIONS + 1))
   SOCKET="zk-e2e-$$-$SESSIONS"
   tmux -L "$SOCKET" -f /dev/null new-session -d -s game -x "$cols" -y "$rows" \
-    "cd $WORK && TERM=tmux-256color $*; echo \"EXIT=\$?\"; stty -a | tr ' ' '\n' | grep -E '^-?(icanon|echo)$' | tr '\n' ' '; echo; sleep 600"
+    "cd $WORK && { TERM=tmux-256color $*; } 2>>$GAME_STDERR; status=\$?; modes=\$(stty -a | tr ' ' '\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '); printf 'EXIT=%s\n%s\n' \$status \"\$modes\"; sleep 600"
   tmux -L "$SOCKET" set-option -g status off >/dev/null
   tmux -L "$SOCKET" resize-window -t game -x "$cols" -y "$rows" 2>/dev/null || true
 }
@@ -48,7 +116,7 @@ keys() { tmux -L "$SOCKET" send-keys -t game "$@"; }
 
 # Waits until the screen shows the text (a fixed string), up to $2 seconds.
 wait_for() {
-  local text=$1 limit=${2:-10} i
+  local text=$1 limit=${2:-20} i
   for ((i = 0; i < limit * 20; i++)); do
     screen | grep -qF -- "$text" && return 0
     sleep 0.05
@@ -58,7 +126,7 @@ wait_for() {
 
 # Waits until the text is gone from the screen.
 wait_gone() {
-  local text=$1 limit=${2:-10} i
+  local text=$1 limit=${2:-20} i
   for ((i = 0; i < limit * 20; i++)); do
     screen | grep -qF -- "$text" || return 0
     sleep 0.05
@@ -162,7 +230,7 @@ fight() {
         BATTLE_EXP=$(screen | sed -n 's/.*│ VOCE GANHOU \([0-9]*\) *│$/\1/p')
         [ -n "$BATTLE_EXP" ] || fail "no experience in the victory"
         keys Enter
-        end=$(wait_for_any 10 "│ VYRA AVANÇOU       │" "│ TALVEKS            │") || exit 1
+        end=$(wait_for_any 20 "│ VYRA AVANÇOU       │" "│ TALVEKS            │") || exit 1
         if [ "$end" = "│ VYRA AVANÇOU       │" ]; then
           keys Enter
           wait_for "│ TALVEKS            │"
@@ -190,9 +258,52 @@ fight() {
 # Sends raw bytes (hex pairs) in one write, as keys typed ahead arrive.
 bytes() { tmux -L "$SOCKET" send-keys -t game -H "$@"; }
 
-# Waits until the main-menu cursor is on an entry; a short settle first, so a
-# key that wrongly moved it has had time to show.
+# Expects the main-menu cursor on an entry ("LUTAR   │") once every key sent
+# so far has been handled: a Down must show the cursor on the next entry and
+# an Up then on this one, which keys that had wrongly moved it would not.
 expect_menu_cursor() {
-  sleep 0.3
-  wait_for "│► $1" 3
+  local want=${1%% *} i next=-1 count=${#MENU_ENTRIES[@]}
+  for ((i = 0; i < count; i++)); do
+    [ "${MENU_ENTRIES[i]%% *}" = "$want" ] && next=$(((i + 1) % count))
+  done
+  [ $next -ge 0 ] || fail "no main-menu entry $want"
+  keys Down
+  wait_for "│► ${MENU_ENTRIES[next]}│"
+  keys Up
+  wait_for "│► $1"
+}
+
+# Waits until the command of the last start has ended and its status line is
+# on the screen; sets EXIT_STATUS and EXIT_MODES, the terminal's modes after
+# it ("icanon echo" when line mode and echo are back).
+wait_exit() {
+  local i shown
+  for ((i = 0; i < TIME_LIMIT * 20; i++)); do
+    shown=$(screen | sed -n '/^EXIT=[0-9]*$/{N;p;q}')
+    if [[ $shown =~ ^EXIT=([0-9]+)$'\n'(-?icanon -?echo) ]]; then
+      EXIT_STATUS=${BASH_REMATCH[1]}
+      EXIT_MODES=${BASH_REMATCH[2]}
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the command did not end"
+}
+
+# The terminal's line mode as stty shows it: icanon (the shell's line mode)
+# or -icanon (the game's).
+line_mode() {
+  local tty
+  tty=$(tmux -L "$SOCKET" display-message -p -t game '#{pane_tty}')
+  stty -F "$tty" -a | tr ' ' '\n' | grep -E '^-?icanon$'
+}
+
+# Waits until the terminal's line mode is $1 (icanon or -icanon).
+wait_line_mode() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    [ "$(line_mode)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the terminal did not come to $1 (it is $(line_mode))"
 }

@@ -6,11 +6,10 @@ source "$(dirname "$0")/lib.sh"
 start "clear; $BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla"
 keys Escape
-wait_for "EXIT=0"
-# The shell's line with the terminal's modes comes just after the status.
-wait_for "echo"
+wait_exit
+[ "$EXIT_STATUS" = 0 ] || fail "Escape at the prompt ended with status $EXIT_STATUS"
 screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape at the prompt did not leave the banner"
-screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored after Escape"
+[ "$EXIT_MODES" = "icanon echo" ] || fail "line mode not restored after Escape: $EXIT_MODES"
 stop
 
 for how in ABRT SEGV TERM HUP INT; do
@@ -23,12 +22,10 @@ for how in ABRT SEGV TERM HUP INT; do
   else
     kill -s "$how" "$(game_pid)"
   fi
-  wait_for "EXIT="
-  wait_for "echo"
-  screen | grep -qE '(^| )icanon( |$)' || fail "line mode not restored after SIG$how"
-  screen | grep -qE '(^| )echo( |$)' || fail "echo not restored after SIG$how"
+  wait_exit
+  [ "$EXIT_MODES" = "icanon echo" ] || fail "line mode and echo not restored after SIG$how: $EXIT_MODES"
   if [ "$how" = INT ]; then
-    screen | grep -q "EXIT=0" || fail "Ctrl-C should end the game as SAIR does"
+    [ "$EXIT_STATUS" = 0 ] || fail "Ctrl-C should end the game as SAIR does, not with $EXIT_STATUS"
     screen | grep -qF "│" && fail "Ctrl-C left the game screen behind"
   fi
   stop

@@ -3,25 +3,28 @@
 # cursor that cannot be hidden, and -help without a terminal.
 source "$(dirname "$0")/lib.sh"
 
-# The game under an interactive shell with job control.
+# The game under an interactive shell with job control. Without line
+# editing the shell reads in line mode, so the terminal is out of it only
+# while the game has it.
 start_in_shell() {
-  start "PS1='zk$ ' bash --norc --noprofile -i"
+  start "PS1='zk$ ' bash --norc --noprofile --noediting -i 2>&1"
   wait_for "zk$"
-  keys "$*" Enter
+  keys "$* 2>>$GAME_STDERR" Enter
 }
 
 # Waits until the shell has reported the game stopped for the nth time.
 wait_stopped() {
   local i
-  for ((i = 0; i < 100; i++)); do
+  for ((i = 0; i < 400; i++)); do
     [ "$(screen | grep -c Stopped)" -ge "$1" ] && return 0
     sleep 0.05
   done
   fail "the game was not stopped ($1)"
 }
 
-# The status of the game once the shell has its prompt back.
+# The status of the game once it has given the terminal back.
 expect_done() {
+  wait_line_mode icanon
   keys "echo DONE=\$?" Enter
   wait_for "DONE=$1"
 }
@@ -35,7 +38,7 @@ wait_stopped 1
 keys "stty -a | tr ' ' '\\n' | grep -E '^-?(icanon|echo)\$' | tr '\\n' ' '" Enter
 wait_for "icanon echo"
 keys "fg" Enter
-sleep 0.3
+wait_line_mode -icanon
 keys x
 wait_for "│  SAIR    │"
 # In full-screen mode the shell is shown while stopped, and the whole grid
@@ -55,24 +58,32 @@ wait_for "Pressione qualquer tecla"
 keys C-z
 wait_stopped 1
 keys "fg" Enter
-sleep 0.3
+wait_line_mode -icanon
 keys Escape
-wait_for "zk$"
-sleep 0.2
 expect_done 0
 
 # A resize during the intro's tunes shows at once: the notice when too small,
-# the picture again when big enough.
-start "ZARKOVEN_AUDIO=wav:/dev/null $BIN"
+# the picture again when big enough, both while the first tune (9.7 s) still
+# plays. The recording holds the tunes begun so far: each is written whole as
+# it starts.
+wav_bytes() { stat -c %s "$WORK/intro.wav" 2>/dev/null || echo 0; }
+start "ZARKOVEN_AUDIO=wav:$WORK/intro.wav $BIN"
 wait_for "Pressione qualquer tecla"
 keys Enter
-wait_for "·" 5
+wait_for "·"
+for ((i = 0; i < 400; i++)); do
+  [ "$(wav_bytes)" -gt 44 ] && break
+  sleep 0.05
+done
+first_tune=$(wav_bytes)
+[ "$first_tune" -gt 44 ] || fail "the first tune did not start"
 tmux -L "$SOCKET" resize-window -t game -x 60 -y 20
-wait_for "Aumente a janela do terminal para pelo menos 80x23." 1
-wait_for "Tamanho atual: 60x20." 1
+wait_for "Aumente a janela do terminal para pelo menos 80x23."
+wait_for "Tamanho atual: 60x20."
 tmux -L "$SOCKET" resize-window -t game -x 80 -y 24
-wait_gone "Aumente a janela" 1
-wait_for "·" 1
+wait_gone "Aumente a janela"
+wait_for "·"
+[ "$(wav_bytes)" -eq "$first_tune" ] || fail "the resizes showed only after the first tune"
 
 # A terminal that cannot hide its cursor gets it parked in the last cell.
 start "TERM=vt100 $BIN -nosound -nointro"

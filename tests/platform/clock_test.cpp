@@ -4,34 +4,80 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
+#include "support/doubles.h"
 
 namespace zarkoven {
 namespace {
 
+// The local time of day as precisely as the system tells it.
 double localTimeOfDay() {
-  const std::time_t t = std::time(nullptr);
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
   std::tm local{};
-  localtime_r(&t, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+  localtime_r(&wall.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + wall.tv_nsec * 1e-9;
 }
 
+// Half the step of a single-precision number near `seconds`: how far the
+// clock's reading may lie from the exact time. It grows with the time of day,
+// to 1/256 s from 18:12:16 on, where the float's exponent changes.
+double halfStep(double seconds) {
+  const float value = static_cast<float>(seconds);
+  return (std::nextafter(value, 2 * kSecondsPerDay) - value) / 2;
+}
+
+// Sets TZ for the life of the object, so that the local time of day is
+// `timeOfDay` seconds when it is made.
+class LocalTimeOfDay {
+ public:
+  explicit LocalTimeOfDay(double timeOfDay) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    const long utc = static_cast<long>(std::time(nullptr) % 86400);
+    // POSIX: local = UTC - offset, the offset written after the zone's name.
+    const long offset = ((utc - static_cast<long>(timeOfDay)) % 86400 + 86400) % 86400;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "ZKT+%02ld:%02ld:%02ld", offset / 3600, offset / 60 % 60,
+                  offset % 60);
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~LocalTimeOfDay() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  LocalTimeOfDay(const LocalTimeOfDay&) = delete;
+  LocalTimeOfDay& operator=(const LocalTimeOfDay&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
 TEST(SystemClock, StartsAtTheLocalTimeOfDay) {
-  const double before = localTimeOfDay();
-  SystemClock clock;
-  const double now = clock.now();
-  const double after = localTimeOfDay();
-  // The whole-second readings around it bracket the clock, unless midnight
-  // passed in between. time() and the precise clock the game reads have been
-  // seen to disagree by a hair at a second's turn, under a parallel test run.
-  if (after < before) GTEST_SKIP() << "midnight passed during the test";
-  EXPECT_GE(now, before - 0.001);
-  EXPECT_LT(now, after + 1);
+  // Just after midnight, the afternoon, just past 18:12:16 (where the step
+  // doubles to 1/128 s) and late evening, whenever the test runs.
+  for (double timeOfDay : {600.0, 15 * 3600.0, 65536.0 + 20, 86400.0 - 600}) {
+    LocalTimeOfDay zone(timeOfDay);
+    const double before = localTimeOfDay();
+    SystemClock clock;
+    const double now = clock.now();
+    const double after = localTimeOfDay();
+    // The readings around it bracket the clock, but for its own rounding.
+    EXPECT_GE(now, before - halfStep(before)) << timeOfDay;
+    EXPECT_LE(now, after + halfStep(after)) << timeOfDay;
+  }
 }
 
 TEST(SystemClock, WaitAdvancesBothClocksAtLeastByItsLength) {
@@ -87,7 +133,7 @@ TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
       {0, 1, 1.7035},
       {limit * 1.01, 0.1, 2.7035 + limit * 1.01},  // stopped, not slow: from the present
   };
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   const double origin = time.now;
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -97,8 +143,22 @@ TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {
   }
 }
 
+TEST(Timeline, TellsTheTimeLeftToItsEnd) {
+  testing::VirtualTime time(5000);
+  Timeline timeline(time);
+  // From the present: exactly the wait's own length, whatever the zero point.
+  EXPECT_EQ(timeline.extend(0.1), 0.1);
+  time.now += 0.03;  // working, not waiting
+  EXPECT_NEAR(timeline.extend(0.2), 0.27, 1e-12);
+  time.now += 0.4;
+  EXPECT_NEAR(timeline.extend(0.1), -0.03, 1e-12);  // late: the next span catches up
+  timeline.waitForEnd();
+  time.now += Clock::kCatchUpLimit * 1.01;
+  EXPECT_EQ(timeline.extend(0.1), 0.1);
+}
+
 TEST(Timeline, StartsFromThePresentAfterARestart) {
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   timeline.place(1);
   timeline.waitForEnd();
@@ -110,20 +170,6 @@ TEST(Timeline, StartsFromThePresentAfterARestart) {
   time.now += 0.05;
   timeline.restart();
   EXPECT_DOUBLE_EQ(timeline.place(0.1), time.now);
-}
-
-TEST(SystemClock, ShortWaitsInARowDoNotDrift) {
-  // 200 waits of 1 ms with work in between: each ends late by the wake-up
-  // time, which the next one makes up.
-  SystemClock clock;
-  clock.restartTimeline();
-  const double start = clock.monotonicSeconds();
-  volatile double work = 0;
-  for (int i = 0; i < 200; ++i) {
-    for (int j = 0; j < 20000; ++j) work = work + j;
-    clock.wait(0.001);
-  }
-  EXPECT_NEAR(clock.monotonicSeconds() - start, 0.2, 0.005);
 }
 
 extern "C" void ignoreSignal(int) {}

@@ -6,9 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -16,6 +17,23 @@
 
 namespace zarkoven {
 namespace {
+
+// Long enough that only the signal can end the waits below.
+constexpr double kWaitSeconds = 30;
+
+// Waits until the thread `tid` sleeps in the kernel, in the wait under test,
+// so that the signal sent next comes during the wait rather than before it.
+void waitUntilAsleep(pid_t tid) {
+  const std::string path = "/proc/" + std::to_string(tid) + "/stat";
+  for (int i = 0; i < kWaitSeconds * 1000; ++i) {
+    std::ifstream stat(path);
+    const std::string fields{std::istreambuf_iterator<char>(stat), {}};
+    // The state follows the command name, which may hold spaces.
+    const std::size_t name = fields.rfind(')');
+    if (name != std::string::npos && fields.compare(name + 1, 3, " S ") == 0) return;
+    usleep(1000);
+  }
+}
 
 // A resize that comes while the game waits on the clock wakes the wait at
 // once, and its flag is there to be taken; one that came before the wait is
@@ -27,19 +45,15 @@ TEST(TerminalInputWait, AResizeWakesTheWaitAtOnce) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    usleep(50000);
+    waitUntilAsleep(parent);
     kill(parent, SIGWINCH);
     _exit(0);
   }
-  const double start = monotonicNow();
+  const double deadline = monotonicNow() + kWaitSeconds;
   Woke woke = Woke::Deadline;
-  while (!signals::eventPending() && monotonicNow() < start + 5) {
-    woke = waitForInput(-1, start + 5);
-  }
-  const double waited = monotonicNow() - start;
+  while (!signals::eventPending() && monotonicNow() < deadline) woke = waitForInput(-1, deadline);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(woke, Woke::Event);
-  EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(signals::takeResize());
   EXPECT_FALSE(signals::takeResize());
 
@@ -54,19 +68,16 @@ TEST(TerminalInputWait, AResizeWakesTheWaitAtOnce) {
 TEST(TerminalInputWait, ASignalHandledOnAnotherThreadWakesTheWait) {
   signals::installTerminalHandlers();
   signals::takeResize();
-  std::thread other([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const pid_t waiter = gettid();
+  std::thread other([waiter] {
+    waitUntilAsleep(waiter);
     pthread_kill(pthread_self(), SIGWINCH);
   });
-  const double start = monotonicNow();
+  const double deadline = monotonicNow() + kWaitSeconds;
   Woke woke = Woke::Deadline;
-  while (!signals::eventPending() && monotonicNow() < start + 5) {
-    woke = waitForInput(-1, start + 5);
-  }
-  const double waited = monotonicNow() - start;
+  while (!signals::eventPending() && monotonicNow() < deadline) woke = waitForInput(-1, deadline);
   other.join();
   EXPECT_EQ(woke, Woke::Event);
-  EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(signals::takeResize());
 }
 

@@ -19,8 +19,8 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
-#include "platform/fake_time.h"
 #include "platform/system/system_clock.h"
+#include "support/doubles.h"
 
 namespace zarkoven {
 namespace {
@@ -80,11 +80,11 @@ class SpeakerTest : public ::testing::Test {
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
   // What a WAV speaker records for the given calls, made one after the other
-  // on the fake clock.
+  // on virtual time.
   std::vector<std::int16_t> record(const std::vector<std::vector<Tone>>& calls) {
     const std::string file = path("take" + std::to_string(takes_++) + ".wav");
     {
-      FakeTime time;
+      testing::VirtualTime time(5000);
       Timeline timeline(time);
       auto speaker = WavSpeaker::create(timeline, file);
       for (const auto& tones : calls) speaker->play(tones, {});
@@ -112,7 +112,7 @@ TEST(PacedSpeaker, PlacesCallsOnTheTimelineAndCatchesUpLateOnes) {
       {0, {{440, 0}, {440, -1}, {440, nan}}, 1.2},
       {0, {{440, nan}, {440, 0.2}}, 1.4},
   };
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   SilentSpeaker speaker(timeline);
   const double start = time.now;
@@ -130,12 +130,13 @@ TEST(PacedSpeaker, SharesTheTimelineWithTheClocksWaits) {
   clock.restartTimeline();
   const double start = clock.monotonicSeconds();
   speaker.play(tones, {});
+  const double firstEnd = clock.timeline().end();
   clock.wait(0.0035);
   speaker.play(tones, {});
   clock.wait(0.0035);
   EXPECT_GE(clock.monotonicSeconds() - start, 0.067);
-  // From where the first tone was placed, just after `start`.
-  EXPECT_NEAR(clock.timeline().end() - start, 0.067, 1e-3);
+  // Each placed at the end of the one before.
+  EXPECT_NEAR(clock.timeline().end() - firstEnd, 0.037, 1e-9);
 }
 
 TEST(SquareWave, SampleCountsFollowTheRunningTotal) {
@@ -204,7 +205,7 @@ TEST_F(SpeakerTest, WavRecordsATickSequenceWithItsExactLength) {
 
 TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
   const std::string file = path("live.wav");
-  FakeTime time;
+  testing::VirtualTime time(5000);
   Timeline timeline(time);
   auto speaker = WavSpeaker::create(timeline, file);
   ASSERT_NE(speaker, nullptr);
@@ -219,7 +220,7 @@ TEST_F(SpeakerTest, WavHeaderIsValidAfterEveryCall) {
 TEST_F(SpeakerTest, WavRecordsAPauseBetweenCallsAsSilence) {
   const std::string file = path("gap.wav");
   {
-    FakeTime time;
+    testing::VirtualTime time(5000);
     Timeline timeline(time);
     auto speaker = WavSpeaker::create(timeline, file);
     time.now += 3;  // the recording starts with the first sound
@@ -253,7 +254,7 @@ TEST_F(SpeakerTest, WavStopsAtAFileSizeLimitAndTheGameGoesOn) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit small{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
-    FakeTime time;
+    testing::VirtualTime time(5000);
     Timeline timeline(time);
     auto speaker = WavSpeaker::create(timeline, file);
     if (!speaker) _exit(11);
@@ -348,6 +349,15 @@ long otherThreadsSwitches() {
   return total;
 }
 
+// Waits, with a generous limit, until the device has played all it was given.
+bool becomesIdle(SdlSpeaker& speaker) {
+  for (int i = 0; i < 10000; ++i) {
+    if (speaker.idle()) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
 TEST_F(SpeakerTest, DeviceOpensAtTheFirstToneAndFallsBackToSilence) {
   SystemClock clock;
   {
@@ -385,8 +395,7 @@ TEST_F(SpeakerTest, AnIdleDeviceDoesNotWakeItsThread) {
   ASSERT_NE(speaker, nullptr);
   speaker->play(std::vector<Tone>{{440, 0.02}}, {});
   // The lead and the two buffers of silence behind the tone.
-  clock.restartTimeline();
-  clock.wait(0.1);
+  ASSERT_TRUE(becomesIdle(*speaker));
   const long before = otherThreadsSwitches();
   clock.restartTimeline();
   clock.wait(0.3);
@@ -394,6 +403,7 @@ TEST_F(SpeakerTest, AnIdleDeviceDoesNotWakeItsThread) {
   EXPECT_LE(otherThreadsSwitches() - before, 2);
   // And it wakes again for the next tone.
   speaker->play(std::vector<Tone>{{440, 0.05}}, {});
+  ASSERT_TRUE(becomesIdle(*speaker));
   EXPECT_GT(otherThreadsSwitches() - before, 2);
 }
 

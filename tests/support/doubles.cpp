@@ -6,21 +6,8 @@
 
 namespace zarkoven::testing {
 
-float VirtualClock::now() { return static_cast<float>(std::fmod(startOfDay_ + elapsed_, 86400.0)); }
-
-double VirtualClock::extendTimeline(double seconds) {
-  if (!running_ || elapsed_ - end_ > kCatchUpLimit) end_ = elapsed_;
-  running_ = true;
-  lastStart_ = end_;
-  const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-  // Formed so that a wait from the present is told exactly its own length.
-  const double left = (end_ - elapsed_) + length;
-  end_ += length;
-  return left;
-}
-
-void VirtualClock::waitForTimeline() {
-  if (end_ > elapsed_) elapsed_ = end_;
+float VirtualClock::now() {
+  return static_cast<float>(std::fmod(startOfDay_ + time_.now, 86400.0));
 }
 
 bool ScriptedKeyboard::frontIsPressed() const {
@@ -60,8 +47,7 @@ double RecordingSpeaker::Sound::seconds() const {
 
 void RecordingSpeaker::play(std::span<const Tone> tones, std::string_view source) {
   Sound sound{std::string(source), {tones.begin(), tones.end()}, 0};
-  clock_.extendTimeline(sound.seconds());
-  sound.startedAt = clock_.lastStart();
+  sound.startedAt = clock_.timeline().place(sound.seconds());
   sounds.push_back(std::move(sound));
   clock_.waitForTimeline();
 }

@@ -13,31 +13,44 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/timeline.h"
 
 namespace zarkoven::testing {
 
+// Steady time that moves only when the code under test waits on it or the
+// test moves it on.
+class VirtualTime : public MonotonicTime {
+ public:
+  explicit VirtualTime(double start = 0) : now(start) {}
+  double monotonicSeconds() override { return now; }
+  void sleepUntil(double deadline) override {
+    if (deadline > now) now = deadline;
+  }
+  double now;
+};
+
 // Seconds since midnight that start at any time of day and wrap at midnight,
 // advanced only by the game's waits and by advance(), which stands for time
-// the game spends working (the timeline catches it up) or a key's wait.
+// the game spends working (the timeline catches it up) or a key's wait. The
+// waits keep to the timeline of the real clock, on virtual time.
 class VirtualClock : public Clock {
  public:
   explicit VirtualClock(double startTimeOfDay = 36000) : startOfDay_(startTimeOfDay) {}
   float now() override;
-  double extendTimeline(double seconds) override;
-  void waitForTimeline() override;
-  void restartTimeline() override { running_ = false; }
+  double extendTimeline(double seconds) override { return timeline_.extend(seconds); }
+  void waitForTimeline() override { timeline_.waitForEnd(); }
+  void restartTimeline() override { timeline_.restart(); }
   // Seconds since the test began, never wrapping.
-  double elapsed() const { return elapsed_; }
-  void advance(double seconds) { elapsed_ += seconds; }
-  // Where the timeline's last span began, in elapsed() seconds.
-  double lastStart() const { return lastStart_; }
+  double elapsed() const { return time_.now; }
+  void advance(double seconds) { time_.now += seconds; }
+  // The timeline of the waits, in elapsed() seconds; the recording speaker
+  // places its sounds on it.
+  Timeline& timeline() { return timeline_; }
 
  private:
   double startOfDay_;
-  double elapsed_ = 0;
-  bool running_ = false;
-  double end_ = 0;
-  double lastStart_ = 0;
+  VirtualTime time_;
+  Timeline timeline_{time_};
 };
 
 // Thrown when the game asks for a key and the script has none left: it ends

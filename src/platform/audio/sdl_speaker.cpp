@@ -80,9 +80,11 @@ constexpr int kSilentBuffersBeforeIdle = 2;
 void SDLCALL feedDevice(void* userdata, Uint8* stream, int length) {
   auto& feed = *static_cast<SdlSpeaker::Feed*>(userdata);
   std::unique_lock lock(feed.mutex);
+  feed.idle = true;
   feed.wake.wait(lock, [&] {
     return feed.closing || !feed.samples.empty() || feed.silentBuffers < kSilentBuffersBeforeIdle;
   });
+  feed.idle = false;
   const std::size_t wanted = static_cast<std::size_t>(length) / 2;
   const std::size_t taken = std::min(wanted, feed.samples.size());
   for (std::size_t i = 0; i < taken; ++i) {
@@ -163,6 +165,11 @@ SdlSpeaker::~SdlSpeaker() {
   sdl.quitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool SdlSpeaker::idle() {
+  std::lock_guard lock(feed_->mutex);
+  return feed_->idle;
+}
+
 std::size_t SdlSpeaker::queuedSamples() {
   std::lock_guard lock(feed_->mutex);
   return feed_->samples.size();
@@ -185,6 +192,7 @@ void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
     std::lock_guard lock(feed_->mutex);
     feed_->samples.insert(feed_->samples.end(), samples_.begin(), samples_.end());
     feed_->silentBuffers = 0;
+    feed_->idle = false;
   }
   feed_->wake.notify_one();
 }

@@ -29,6 +29,8 @@ class SdlSpeaker : public PacedSpeaker {
     std::deque<std::int16_t> samples;
     int silentBuffers = 0;
     bool closing = false;
+    // The audio thread sleeps for want of tones.
+    bool idle = false;
   };
 
   // nullptr when SDL is not installed, its audio cannot start or no device
@@ -42,6 +44,10 @@ class SdlSpeaker : public PacedSpeaker {
 
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  // True once everything queued has been played and the audio thread sleeps
+  // until the next tones.
+  bool idle();
 
  protected:
   void sound(std::span<const Tone> tones, double gapSeconds) override;

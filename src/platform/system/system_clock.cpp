@@ -25,29 +25,19 @@ timespec toTimespec(double seconds) {
   return t;
 }
 
-double readMonotonic() {
+}  // namespace
+
+double monotonicNow() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return toSeconds(t);
-}
-
-}  // namespace
-
-double Timeline::place(double seconds) {
-  const double length = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
-  const double now = time_.monotonicSeconds();
-  if (!running_ || now - end_ > Clock::kCatchUpLimit) end_ = now;
-  running_ = true;
-  const double start = end_;
-  end_ += length;
-  return start;
 }
 
 SystemClock::SystemClock() {
   tzset();
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);
-  startMonotonic_ = readMonotonic();
+  startMonotonic_ = monotonicNow();
   tm local{};
   localtime_r(&wall.tv_sec, &local);
   startTimeOfDay_ =
@@ -55,21 +45,18 @@ SystemClock::SystemClock() {
 }
 
 float SystemClock::now() {
-  return static_cast<float>(startTimeOfDay_ + (readMonotonic() - startMonotonic_));
+  return static_cast<float>(startTimeOfDay_ + (monotonicNow() - startMonotonic_));
 }
 
-double SystemClock::extendTimeline(double seconds) {
-  timeline_.place(seconds);
-  return timeline_.end() - readMonotonic();
-}
+double SystemClock::extendTimeline(double seconds) { return timeline_.extend(seconds); }
 
 void SystemClock::waitForTimeline() { timeline_.waitForEnd(); }
 
-double SystemClock::monotonicSeconds() { return readMonotonic(); }
+double SystemClock::monotonicSeconds() { return monotonicNow(); }
 
 void SystemClock::sleepUntil(double deadline) {
   if (signals::pending()) signals::honourPending();
-  const double now = readMonotonic();
+  const double now = monotonicNow();
   if (!(deadline > now)) return;
   if (frontEndWait_) {
     frontEndWait_->waitUntil(deadline);

@@ -1,41 +1,13 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/timeline.h"
 
 namespace zarkoven {
 
-// The steady time the timeline runs on. The real clock provides it; speaker
-// tests drive a hand-made one so they need not wait.
-class MonotonicTime {
- public:
-  virtual ~MonotonicTime() = default;
-  // Seconds on a clock that only moves forward; the zero point is arbitrary.
-  virtual double monotonicSeconds() = 0;
-  // Blocks until monotonicSeconds() has reached the deadline.
-  virtual void sleepUntil(double deadline) = 0;
-};
-
-// The running deadline that every timed wait and every sound is placed on
-// (see Clock): the speakers and the clock's waits share one.
-class Timeline {
- public:
-  explicit Timeline(MonotonicTime& time) : time_(time) {}
-
-  // Appends `seconds` (nothing for a negative or non-finite length) and
-  // returns where they begin: the end of the previous span, or the present
-  // after a restart or when the timeline has fallen too far behind.
-  double place(double seconds);
-  // The end of the last span placed.
-  double end() const { return end_; }
-  void waitForEnd() { time_.sleepUntil(end_); }
-  void restart() { running_ = false; }
-  MonotonicTime& time() { return time_; }
-
- private:
-  MonotonicTime& time_;
-  bool running_ = false;
-  double end_ = 0;
-};
+// Seconds on CLOCK_MONOTONIC, the clock every wait of the game is measured on;
+// the zero point is arbitrary.
+double monotonicNow();
 
 // What a front end does while the game waits on the clock (a tune, a pause):
 // it keeps its picture current (a resized terminal, an exposed window) and

@@ -34,12 +34,6 @@ class BlockedSignals {
 
 }  // namespace
 
-double monotonicNow() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
 Woke waitForInput(int fd, double deadline) {
   BlockedSignals blocked;
   signals::drainWakes();

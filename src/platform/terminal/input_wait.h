@@ -2,12 +2,11 @@
 
 #include <limits>
 
+#include "platform/system/system_clock.h"
+
 namespace zarkoven {
 
 inline constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
-
-// Seconds on CLOCK_MONOTONIC, the clock the game's waits are measured on.
-double monotonicNow();
 
 enum class Woke {
   Input,     // the descriptor has bytes to read
