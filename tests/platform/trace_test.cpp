@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/flow.h"
-#include "fake_time.h"
 #include "file_helpers.h"
 #include "support/doubles.h"
 #include "support/rig.h"
@@ -48,7 +47,7 @@ class TraceTest : public ::testing::Test {
   }
   std::string path() const { return dir_ + "/trace.log"; }
 
-  FakeTime time_;
+  testing::VirtualTime time_;
   std::string dir_;
 };
 

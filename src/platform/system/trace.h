@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "platform/system/system_clock.h"
+#include "platform/timeline.h"
 
 namespace zarkoven::trace {
 
