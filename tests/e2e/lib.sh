@@ -100,12 +100,17 @@ stop() { tmux -L "$SOCKET" kill-server 2>/dev/null; }
 # wait_exit).
 start() {
   local cols=${COLS:-80} rows=${ROWS:-24}
+  # The game's standard error goes to a file shown when a test fails; a test of
+  # what a player sees of it (a line above the banner, a shell's prompt) sets
+  # STDERR_ON_SCREEN=1.
+  local redirect="2>>$GAME_STDERR"
+  [ -n "${STDERR_ON_SCREEN:-}" ] && redirect=""
   needs tmux pgrep
   stop
   SESSIONS=$((SESSIONS + 1))
   SOCKET="zk-e2e-$$-$SESSIONS"
   tmux -L "$SOCKET" -f /dev/null new-session -d -s game -x "$cols" -y "$rows" \
-    "cd $WORK && { TERM=tmux-256color $*; } 2>>$GAME_STDERR; status=\$?; modes=\$(stty -a | tr ' ' '\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '); printf 'EXIT=%s\n%s\n' \$status \"\$modes\"; sleep 600"
+    "cd $WORK && { TERM=tmux-256color $*; } $redirect; status=\$?; modes=\$(stty -a | tr ' ' '\n' | grep -E '^-?(icanon|echo)\$' | tr '\n' ' '); printf 'EXIT=%s\n%s\n' \$status \"\$modes\"; sleep 600"
   tmux -L "$SOCKET" set-option -g status off >/dev/null
   tmux -L "$SOCKET" resize-window -t game -x "$cols" -y "$rows" 2>/dev/null || true
 }

@@ -2,6 +2,8 @@
 # A sound recording stopped by a file-size limit: the game goes on, and once it
 # has left the full screen, the terminal shows the one line that says so.
 source "$(dirname "$0")/lib.sh"
+# What these check is what a player sees of standard error.
+STDERR_ON_SCREEN=1
 
 start "ulimit -f 1; ZARKOVEN_AUDIO=wav:$WORK/sound.wav $BIN -nointro"
 wait_for "Pressione qualquer tecla para iniciar"

@@ -135,7 +135,7 @@ done
 # Ctrl-Z at the prompt: the shell gets the terminal as it was, pastes without
 # brackets included; after fg the banner and the prompt are shown again, and
 # the prompt takes a key.
-start "PS1='zk\$ ' bash --norc --noprofile -i"
+STDERR_ON_SCREEN=1 start "PS1='zk\$ ' bash --norc --noprofile -i"
 wait_for "zk$"
 keys "bind 'set enable-bracketed-paste off'" Enter
 keys "$BIN -nosound -nointro" Enter
