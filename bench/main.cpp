@@ -1,7 +1,8 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web]
+// [headless]
 
 #include <sched.h>
 #include <sys/utsname.h>
@@ -90,10 +91,10 @@ void printTable(const std::vector<zarkoven::bench::Figure>& figures) {
 int main(int argc, char** argv) {
   using namespace zarkoven::bench;
   if (argc < 2) {
-    std::fprintf(
-        stderr,
-        "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] [headless]\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] "
+                 "[headless]\n",
+                 argv[0]);
     return 2;
   }
   const std::string binary = binaryPath(argv[1]);

@@ -11,9 +11,9 @@
 namespace zarkoven {
 namespace {
 
-constexpr const char* kStringNames[] = {"cup",  "smcup", "rmcup", "civis", "cnorm", "smkx",  "rmkx",
-                                        "sgr0", "bold",  "rev",   "clear", "setaf", "setab", "home",
-                                        "ed",   "el",    "acsc",  "smacs", "rmacs", "enacs", "BE",    "BD"};
+constexpr const char* kStringNames[] = {
+    "cup",   "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx",  "sgr0",  "bold",  "rev", "clear",
+    "setaf", "setab", "home",  "ed",    "el",    "acsc", "smacs", "rmacs", "enacs", "BE",  "BD"};
 constexpr const char* kNumberNames[] = {"colors", "RGB"};
 constexpr const char* kFlagNames[] = {"am", "xenl", "bce", "RGB"};
 

@@ -111,11 +111,13 @@ void TerminalDisplay::setSize(int columns, int rows) {
 }
 
 std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn + caps_.pasteOn;
+  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn +
+         caps_.pasteOn;
 }
 
 std::string TerminalDisplay::leave() const {
-  std::string out = caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
+  std::string out =
+      caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
   out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
   return out;
 }
