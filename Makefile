@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The README's commands. Each rule does one thing and installs only the Debian
 # packages it needs (scripts/install-deps GROUP):
 #   make           builds the game and its icons; starts nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real clock's waits, which only the wall clock shows: short waits in a
 // row with work between them (the timeline keeps them from drifting), quietly
 // and on a busy machine, and how late a wait of the window ends.

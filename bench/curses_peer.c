@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 /* The bench's peer: the smallest ncurses program that does what the game's
  * start and main menu do. It shows the same prompt, then on any key a menu of
  * seven entries in a frame with a cursor that Up and Down move; Enter ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Battle after battle through the real flow on the doubles and the virtual
 // clock: the main menu, LUTAR, ATAQUE until the battle ends, the victory
 // messages, and after a defeat the new game. The figures are the wall time and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real binary on the real clock, its speaker recording into a WAV file:
 // the entry sweep, the opening tunes and one ATAQUE turn, each compared with
 // its exact length. The exact lengths come from the same program run headless

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real binary at the main menu, beside a minimal ncurses menu program
 // (bench/curses_peer.c) measured the same way in the same run: start-up to the
 // prompt, peak memory, idle CPU and wake-ups, bytes and latency of a cursor

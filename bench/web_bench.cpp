@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web page in headless Chromium: its size, the time from loading it to
 // the banner, the main thread while the menu waits, key press to changed
 // picture. The browser is driven by a Python helper (web_bench.py, Debian's

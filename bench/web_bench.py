@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The web page's figures for make bench, measured in headless Chromium.
 
 Prints one line per figure: what, result, goal and note, separated by tabs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real binary in its window under a virtual X server: idle CPU at the main
 // menu, key press (through XTEST) to the changed picture, and peak memory.
 // libX11 and libXtst are opened at run time, so that the benchmark builds

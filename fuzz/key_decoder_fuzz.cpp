@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes as a terminal sends them, for an ANSI terminal or one with the key
 // strings of a real entry, in UTF-8 or not: decoded in one piece and byte by
 // byte they give the same keys, each a key string the game can be given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as the save file, loaded through the real load command on the
 // platform doubles: either the hero is one that play can reach, or a message
 // said why nothing was loaded and nothing changed.

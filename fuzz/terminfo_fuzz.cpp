@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any terminal description, written as terminfo source, drawn on through the
 // real display with no terminfo database behind it: whatever its strings and
 // parameters, the display neither crashes nor reads what it should not, and a

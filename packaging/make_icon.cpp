@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the game's icons, drawn from its own glyphs by the window's drawing
 // code, as PNG files at build time: DIRECTORY/NxN/apps/zarkoven.png for each
 // size N asked for. Every pixel of the font becomes a whole square of pixels,

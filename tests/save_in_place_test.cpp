@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where no new file can take the save's place, the record goes over the save
 // itself, which is cut to 42 bytes only when it is longer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game never writes a save that its own load refuses: whatever play can
 // make of a hero, also of one loaded at the edge of what a load accepts, is
 // saved as a record the load takes back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one timeline of the game's waits and sounds, on the virtual clock: each
 // wait starts where the previous one ended, time the game spends working is
 // caught up, and a key starts the timeline again.

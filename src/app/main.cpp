@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program entry: wires the real platform to the game.
 
 #include <csignal>

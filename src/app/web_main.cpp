@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Program entry of the web page: wires the browser's platform to the game.
 // The page passes its query string (location.search) as the one argument;
 // when a game ends, its last screen stays until the player asks for a new one.

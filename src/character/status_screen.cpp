@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "character/status_screen.h"
 
 #include "console/play_clock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console's waits: each shows the screen, then waits on the platform's
 // keyboard, clock or speaker, placed on the clock's timeline.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The entries of the two menus whose cursor is menuCursor and whose entries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "savegame/save_record.h"
 
 #include <algorithm>

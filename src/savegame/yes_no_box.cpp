@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "savegame/yes_no_box.h"
 
 #include "console/boxes.h"

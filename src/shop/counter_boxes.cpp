@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "console/boxes.h"
 #include "console/menu.h"
 #include "shop/counters.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Reads tmux's capture-pane -e output on standard input and prints the screen
 as text, with what the terminal drew through its alternate character set
 (between SO and SI) as the code page 437 glyphs those letters stand for."""

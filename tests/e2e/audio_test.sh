@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A silent game maps no audio library, and the sound device is opened only by
 # the first tone: never for the usage text or Escape at the start prompt.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A whole battle in the real terminal: LUTAR, the battle screen, ATAQUE until
 # it is over, the closing messages, and the main menu again. With the seed
 # fixed the battle replays exactly: seed 7 meets a GOSMA (8 HP) and wins in

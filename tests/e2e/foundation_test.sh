@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Start-up banner, options, the main menu in 80x24, a cursor move, SAIR and the
 # terminal afterwards.
 source "$(dirname "$0")/lib.sh"

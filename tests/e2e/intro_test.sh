@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The opening sequence without sound: its finished screen at once, in 40
 # columns shown two terminal columns per cell, then a key to the main menu in
 # 80 columns.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Keys as a player types them: Escape typed ahead, keys without a code page
 # character, terminal reports, flow-control keys.
 source "$(dirname "$0")/lib.sh"

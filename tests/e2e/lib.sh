@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Helpers for the end-to-end tests: the real binary in a real terminal (tmux).
 # Each test gets its own working directory and its own tmux servers, whose
 # sockets are in a scratch directory of the test: several runs of the suite

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Outside UTF-8: accents in the locale's own character set (ISO-8859-1, shown
 # through luit as a Latin-1 terminal would), frames through the terminal's
 # line-drawing set, ASCII only where neither has the glyph. The locale is

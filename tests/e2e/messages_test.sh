@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the game says, in one line on standard error and with status 1, when
 # it cannot do what it was asked: the usage text to a full disk or a closed
 # output, a TERM no terminal has, terminfo entries that are no screen.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The real binary in a pseudo-terminal of this script's own, for what tmux
 cannot set up: a window of 65535x65535, and a terminal that stops reading.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What only a pseudo-terminal of the test's own can set up (pty_game.py): a
 # window of 65535x65535 on a terminal without bce, and a terminal that stops
 # taking output while the game draws, which Ctrl-C, SIGTERM, SIGHUP and a crash

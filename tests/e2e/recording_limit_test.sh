@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # A sound recording stopped by a file-size limit: the game goes on, and once it
 # has left the full screen, the terminal shows the one line that says so.
 source "$(dirname "$0")/lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Under a file-size limit the save fails with code 61 and the game goes on:
 # no signal ends it, the earlier save stays whole and no temporary file is
 # left behind.

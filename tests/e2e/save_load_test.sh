@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Save, quit, start again in the same directory and load: the status screen
 # comes back as it was saved. A won battle first (seed 7: a GOSMA) makes the
 # saved hero differ from a new one, so a load that changed nothing would show.

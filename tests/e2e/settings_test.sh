@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Settings the game cannot use are told in one line each, and the game goes
 # on: a ZARKOVEN_SEED that is no seed at the start, above the banner; a WAV
 # recording that cannot start (a missing folder, a FIFO, which must not hold

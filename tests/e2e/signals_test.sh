@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Escape at the prompt leaves the banner; an abort, a SIGTERM and Ctrl-C in
 # the game all leave a usable terminal.
 source "$(dirname "$0")/lib.sh"

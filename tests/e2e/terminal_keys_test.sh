@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Keys as terminals that are not ANSI send them, read through the terminal's
 # own terminfo entry; Escape typed ahead of a key; pastes, bracketed or not;
 # symbols whose code page code is a control code; Ctrl-Z at the start prompt.

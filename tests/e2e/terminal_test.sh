@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal around the game: Ctrl-Z and fg, resizes during a tune, a
 # cursor that cannot be hidden, and -help without a terminal.
 source "$(dirname "$0")/lib.sh"

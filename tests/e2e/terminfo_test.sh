@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game on terminal descriptions of the tests' own, compiled with tic into
 # a scratch directory: capabilities it cannot use, direct colour, a terminal
 # without clear, without bce, hardcopy and generic entries, an absurd TERM.

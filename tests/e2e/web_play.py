@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The web page in a real browser, as a player meets it.
 
 Opens build-web/zarkoven.html from file:// in headless Chromium with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # make install DESTDIR=... puts the game, its desktop launcher, the manual in
 # both languages, the desktop entry, the AppStream description and the icons
 # under the prefix, and installs no package; make uninstall removes exactly

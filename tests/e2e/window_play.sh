@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game in its own window under a virtual X server, as a player meets it:
 # it opens by itself without a terminal, shows the banner, takes keys through
 # the X server's test extension (xdotool), plays a whole path (the 40-column

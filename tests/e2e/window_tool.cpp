@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small X client for the window's end-to-end tests: what a player sees in
 // the game's window, read back as text through the console font, the colours
 // it holds, a screenshot, and the close request a window manager sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the display reads a terminal description: capabilities it cannot use
 // count as missing.
 

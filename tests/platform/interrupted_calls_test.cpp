@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every call of the file access that a signal can interrupt is repeated: on a
 // FUSE or network file system fsync(), stat() and the rest can fail with EINTR
 // when a signal arrives (a resize, a timer), and a save must not fail for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Key input for the decoder's tests and its fuzz target: the key strings of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real save and load commands on the real file system. Each command runs
 // in a child process, as the player: the user nobody where the tests run as
 // root, so that permissions count. A child that blocks is ended by an alarm,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ZARKOVEN_AUDIO=wav:PATH where PATH takes no recording: the game goes on in
 // silence, with the same waits, and says why in one line at its end. Each case
 // runs in a child process, as the player (the user nobody where the tests run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The layer check itself: a tree that keeps the layers passes, and each kind of
 # include that breaks them fails with the file named.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speakers that reach a device or a file, chosen by the audio setting.
 // They live apart from the square wave and the pacing, which the browser
 // builds without SDL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // SDL2 is opened at run time, the first time sound or the window needs it, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A maintainer's record of one session (ZARKOVEN_LOG=PATH): one line per key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Build-time tool of the page: reads the console font with the window's own
 // PSF reader and writes its 256 glyphs as the C++ definition of kConsoleFont.
 //

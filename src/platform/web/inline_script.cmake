@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Writes OUTPUT: the page template PAGE with the script SCRIPT in place of
 # its @ZARKOVEN_SCRIPT@ line. Usage: cmake -DPAGE=... -DSCRIPT=... -DOUTPUT=... -P inline_script.cmake
 file(READ ${PAGE} page)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game as one web page (make web): the game library, the platform pieces
 # a browser can run and the page's own, compiled to WebAssembly by Emscripten,
 # with the console font put into the code and the code into the page.
