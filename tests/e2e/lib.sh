@@ -17,8 +17,7 @@ GAME_STDERR="$HARNESS/stderr"
 # Less than the tests' TIMEOUT in tests/CMakeLists.txt, so that a test that
 # hangs still cleans up after itself before ctest kills it.
 TIME_LIMIT=100
-# ctest's SKIP_RETURN_CODE for the end-to-end tests.
-SKIP_STATUS=77
+source "$(dirname "${BASH_SOURCE[0]}")/../needs.sh"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 export ZARKOVEN_AUDIO=none
 export TMUX_TMPDIR="$HARNESS"
@@ -76,21 +75,6 @@ fail() {
   exit 1
 }
 
-# Skips the test, with one line saying what is missing, unless every command
-# named is installed. In CI, which installs them all, a missing one fails.
-needs() {
-  local missing=() tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: ${missing[*]} missing, which CI installs (scripts/install-deps)" >&2
-    exit 1
-  fi
-  echo "SKIP: ${missing[*]} missing (scripts/install-deps installs what the tests need)"
-  exit "$SKIP_STATUS"
-}
 
 # Ends the terminal of the last start.
 stop() { tmux -L "$SOCKET" kill-server 2>/dev/null; }

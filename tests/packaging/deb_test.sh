@@ -10,7 +10,7 @@
 source "$(dirname "$0")/lib.sh"
 SOURCE=$(readlink -f "$1")
 TOOL=$(readlink -f "$2")
-require dpkg-buildpackage dpkg-checkbuilddeps dh lintian Xvfb xdotool
+needs dpkg-buildpackage dpkg-checkbuilddeps dh lintian Xvfb xdotool
 if ! unmet=$(dpkg-checkbuilddeps -P nocheck "$SOURCE/packaging/debian/control" 2>&1); then
   [ "${CI:-}" = true ] && fail "$unmet"
   echo "SKIP: $unmet"

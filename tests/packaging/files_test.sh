@@ -10,7 +10,7 @@
 source "$(dirname "$0")/lib.sh"
 SOURCE=$(readlink -f "$1")
 GAME=$(readlink -f "$2")
-require desktop-file-validate appstreamcli mandoc
+needs desktop-file-validate appstreamcli mandoc
 cd "$SOURCE/packaging" || exit 1
 
 out=$(desktop-file-validate zarkoven.desktop 2>&1) && [ -z "$out" ] ||
