@@ -64,7 +64,7 @@ class OffscreenWindow : public ::testing::Test {
     font_ = *loaded;
     window_ = Window::open(font_, clock_, error);
     if (!window_) GTEST_SKIP() << "no off-screen video: " << error;
-    ASSERT_TRUE(sdl::bind(pushEvent_, "SDL_PushEvent"));
+    pushEvent_ = sdl::functions().SDL_PushEvent;
   }
 
   std::vector<std::uint32_t> picture(const TextScreen& screen) {

@@ -45,30 +45,6 @@ class QuietStderr {
   int saved_;
 };
 
-// SDL's functions, bound by name from the library opened at run time.
-struct Sdl {
-  decltype(&SDL_SetHint) setHint = nullptr;
-  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
-  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
-  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
-
-  bool bind() {
-    return sdl::load() && sdl::bind(setHint, "SDL_SetHint") &&
-           sdl::bind(initSubSystem, "SDL_InitSubSystem") &&
-           sdl::bind(quitSubSystem, "SDL_QuitSubSystem") &&
-           sdl::bind(openAudioDevice, "SDL_OpenAudioDevice") &&
-           sdl::bind(pauseAudioDevice, "SDL_PauseAudioDevice") &&
-           sdl::bind(closeAudioDevice, "SDL_CloseAudioDevice");
-  }
-};
-
-Sdl& functions() {
-  static Sdl sdl;
-  return sdl;
-}
-
 // Buffers of silence the device plays after the last sample before its thread
 // sleeps: the last tones are then surely out of SDL's hands.
 constexpr int kSilentBuffersBeforeIdle = 2;
@@ -101,14 +77,14 @@ void sleepFor(double seconds) {
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline) {
-  Sdl& sdl = functions();
+  const sdl::Functions& f = sdl::functions();
   QuietStderr quiet;
-  if (!sdl.bind()) return nullptr;
+  if (!f.audio) return nullptr;
   signals::BlockedForNewThreads blocked;
   // The game handles its own termination signals.
-  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
-  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  f.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
+  if (f.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
   SDL_AudioSpec wanted{};
   wanted.freq = 44100;
   wanted.format = AUDIO_S16SYS;
@@ -119,16 +95,16 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline) {
   wanted.userdata = feed.get();
   SDL_AudioSpec obtained{};
   const SDL_AudioDeviceID device =
-      sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      f.SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0 || obtained.freq <= 0) {
-    if (device != 0) sdl.closeAudioDevice(device);
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
+    if (device != 0) f.SDL_CloseAudioDevice(device);
+    f.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
   std::unique_ptr<SdlSpeaker> speaker(
       new SdlSpeaker(timeline, device, obtained.freq,
                      static_cast<double>(obtained.samples) / obtained.freq, std::move(feed)));
-  sdl.pauseAudioDevice(device, 0);
+  f.SDL_PauseAudioDevice(device, 0);
   return speaker;
 }
 
@@ -158,9 +134,9 @@ SdlSpeaker::~SdlSpeaker() {
   }
   feed_->wake.notify_all();
   QuietStderr quiet;
-  Sdl& sdl = functions();
-  sdl.closeAudioDevice(device_);
-  sdl.quitSubSystem(SDL_INIT_AUDIO);
+  const sdl::Functions& f = sdl::functions();
+  f.SDL_CloseAudioDevice(device_);
+  f.SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::size_t SdlSpeaker::queuedSamples() {

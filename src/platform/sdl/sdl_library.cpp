@@ -5,24 +5,39 @@
 namespace zarkoven::sdl {
 namespace {
 
-void* library() {
+Functions bindAll() {
+  Functions f;
   // The soname of SDL 2 on every distribution; the unversioned name is a
   // development link that players need not have.
-  static void* const handle = [] {
-    void* h = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) h = dlopen("libSDL2.so", RTLD_NOW | RTLD_LOCAL);
-    return h;
-  }();
-  return handle;
+  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!library) library = dlopen("libSDL2.so", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return f;
+  bool common = true;
+  bool audio = true;
+  bool video = true;
+#define ZARKOVEN_SDL_BIND(name, part)                                 \
+  f.name = reinterpret_cast<decltype(f.name)>(dlsym(library, #name)); \
+  part = part && f.name != nullptr;
+#define ZARKOVEN_SDL_BIND_COMMON(name) ZARKOVEN_SDL_BIND(name, common)
+#define ZARKOVEN_SDL_BIND_AUDIO(name) ZARKOVEN_SDL_BIND(name, audio)
+#define ZARKOVEN_SDL_BIND_VIDEO(name) ZARKOVEN_SDL_BIND(name, video)
+  ZARKOVEN_SDL_COMMON_FUNCTIONS(ZARKOVEN_SDL_BIND_COMMON)
+  ZARKOVEN_SDL_AUDIO_FUNCTIONS(ZARKOVEN_SDL_BIND_AUDIO)
+  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_SDL_BIND_VIDEO)
+#undef ZARKOVEN_SDL_BIND_VIDEO
+#undef ZARKOVEN_SDL_BIND_AUDIO
+#undef ZARKOVEN_SDL_BIND_COMMON
+#undef ZARKOVEN_SDL_BIND
+  f.audio = common && audio;
+  f.video = common && video;
+  return f;
 }
 
 }  // namespace
 
-bool load() { return library() != nullptr; }
-
-void* symbol(const char* name) {
-  void* handle = library();
-  return handle ? dlsym(handle, name) : nullptr;
+const Functions& functions() {
+  static const Functions bound = bindAll();
+  return bound;
 }
 
 }  // namespace zarkoven::sdl

@@ -18,48 +18,12 @@
 
 namespace zarkoven::window {
 
-// Every SDL function the window calls, bound by name when it opens.
-#define ZARKOVEN_SDL_VIDEO_FUNCTIONS(X) \
-  X(SDL_SetHint)                        \
-  X(SDL_GetError)                       \
-  X(SDL_InitSubSystem)                  \
-  X(SDL_GetCurrentVideoDriver)          \
-  X(SDL_QuitSubSystem)                  \
-  X(SDL_CreateWindow)                   \
-  X(SDL_DestroyWindow)                  \
-  X(SDL_SetWindowMinimumSize)           \
-  X(SDL_SetWindowFullscreen)            \
-  X(SDL_GetWindowSurface)               \
-  X(SDL_UpdateWindowSurface)            \
-  X(SDL_CreateRGBSurfaceWithFormatFrom) \
-  X(SDL_ConvertSurfaceFormat)           \
-  X(SDL_FreeSurface)                    \
-  X(SDL_FillRect)                       \
-  X(SDL_UpperBlitScaled)                \
-  X(SDL_SetWindowIcon)                  \
-  X(SDL_WaitEventTimeout)               \
-  X(SDL_PollEvent)                      \
-  X(SDL_PushEvent)                      \
-  X(SDL_StartTextInput)
-
 struct Window::Sdl {
-// A declared name cannot stand in parentheses.
-#define ZARKOVEN_DECLARE(name) \
-  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
-  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_DECLARE)
-#undef ZARKOVEN_DECLARE
+  const sdl::Functions& f = sdl::functions();
   bool videoOpen = false;
   SDL_Window* window = nullptr;
   // The picture as SDL sees it, over the window's own pixel buffer.
   SDL_Surface* picture = nullptr;
-
-  bool bind() {
-    bool all = true;
-#define ZARKOVEN_BIND(name) all = sdl::bind(name, #name) && all;
-    ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_BIND)
-#undef ZARKOVEN_BIND
-    return all;
-  }
 };
 
 namespace {
@@ -100,27 +64,27 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   }
   std::unique_ptr<Window> w(new Window(font, time));
   Sdl& s = *w->sdl_;
-  if (!sdl::load() || !s.bind()) {
+  if (!s.f.video) {
     error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
     return nullptr;
   }
   // The game's own handlers end it properly on SIGINT and SIGTERM.
-  s.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  s.f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
   // graphics card, and the game is spared a GL driver's hundred megabytes.
-  s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  s.f.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const bool videoStarted = [&] {
     const signals::BlockedForNewThreads blocked;
-    return s.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return s.f.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }();
   if (!videoStarted) {
-    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
     return nullptr;
   }
   s.videoOpen = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys: a game there would wait for ever. They serve only when asked for.
-  const char* current = s.SDL_GetCurrentVideoDriver();
+  const char* current = s.f.SDL_GetCurrentVideoDriver();
   const std::string driver = current ? current : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
@@ -128,26 +92,26 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta: nenhuma tela respondeu";
     return nullptr;
   }
-  s.window =
-      s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
-                         kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  s.window = s.f.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kPictureWidth, kPictureHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (s.window) {
     s.picture =
-        s.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
-                                             kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
+        s.f.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
+                                               kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
   if (!s.picture) {
-    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
     return nullptr;
   }
   std::vector<std::uint32_t> icon = drawIcon(font);
-  if (SDL_Surface* surface = s.SDL_CreateRGBSurfaceWithFormatFrom(
+  if (SDL_Surface* surface = s.f.SDL_CreateRGBSurfaceWithFormatFrom(
           icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
-    s.SDL_SetWindowIcon(s.window, surface);
-    s.SDL_FreeSurface(surface);
+    s.f.SDL_SetWindowIcon(s.window, surface);
+    s.f.SDL_FreeSurface(surface);
   }
-  s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
-  s.SDL_StartTextInput();
+  s.f.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
+  s.f.SDL_StartTextInput();
   w->watchSignals();
   w->shown_ = w->banner_.screen();
   w->pump(0);
@@ -162,7 +126,7 @@ void Window::watchSignals() {
   if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
   // The signals stay for the main thread, which honours them.
   const signals::BlockedForNewThreads blocked;
-  auto push = sdl_->SDL_PushEvent;
+  auto push = sdl_->f.SDL_PushEvent;
   const int stop = stopWatch_[0];
   watcher_ = std::thread([wake, stop, push] {
     for (;;) {
@@ -189,10 +153,10 @@ Window::~Window() {
     if (fd >= 0) close(fd);
   }
   Sdl& s = *sdl_;
-  if (s.picture) s.SDL_FreeSurface(s.picture);
-  if (s.window) s.SDL_DestroyWindow(s.window);
+  if (s.picture) s.f.SDL_FreeSurface(s.picture);
+  if (s.window) s.f.SDL_DestroyWindow(s.window);
   // Only the video: the speaker may still hold SDL's audio.
-  if (s.videoOpen) s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (s.videoOpen) s.f.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::printLine(std::string_view utf8) {
@@ -254,9 +218,9 @@ void Window::pump(double seconds) {
   SDL_Event event;
   // A negative time is SDL's "until an event comes".
   const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
-  if (s.SDL_WaitEventTimeout(&event, ms)) {
+  if (s.f.SDL_WaitEventTimeout(&event, ms)) {
     handle(event);
-    while (s.SDL_PollEvent(&event)) handle(event);
+    while (s.f.SDL_PollEvent(&event)) handle(event);
   }
   if (signals::pending()) signals::honourPending();
   if (needsRedraw_) redraw();
@@ -285,8 +249,8 @@ void Window::handle(const SDL_Event& event) {
       if (togglesFullScreen(key, modifiers)) {
         if (event.key.repeat) break;
         fullScreen_ = !fullScreen_;
-        sdl_->SDL_SetWindowFullscreen(sdl_->window,
-                                      fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        sdl_->f.SDL_SetWindowFullscreen(sdl_->window,
+                                        fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         needsRedraw_ = true;
       } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
         // Ctrl-C ends the game in the window as it does in the terminal.
@@ -309,22 +273,22 @@ void Window::redraw() {
   needsRedraw_ = false;
   drawPicture(shown_, font_, pixels_);
   // Asked for anew each time: resizing or full screen replaces the surface.
-  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
   const Viewport v = fitPicture(surface->w, surface->h);
   SDL_Rect target{v.x, v.y, v.width(), v.height()};
-  s.SDL_FillRect(surface, nullptr, 0);
-  s.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
-  s.SDL_UpdateWindowSurface(s.window);
+  s.f.SDL_FillRect(surface, nullptr, 0);
+  s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  s.f.SDL_UpdateWindowSurface(s.window);
 }
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
   redraw();
   std::vector<std::uint32_t> out;
-  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   SDL_Surface* copy =
-      surface ? s.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+      surface ? s.f.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
   if (!copy) return out;
   width = copy->w;
   height = copy->h;
@@ -333,7 +297,7 @@ std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
         static_cast<const char*>(copy->pixels) + y * copy->pitch);
     out.insert(out.end(), row, row + width);
   }
-  s.SDL_FreeSurface(copy);
+  s.f.SDL_FreeSurface(copy);
   for (std::uint32_t& p : out) p &= 0xFFFFFF;
   return out;
 }
