@@ -1,5 +1,7 @@
 // Program entry: wires the real platform to the game.
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
   using namespace zarkoven;
   // A file-size limit then fails the write with EFBIG instead of killing the game mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The kernel may end a timed wait up to its timer slack late (50 us plus
+  // 0.1 % of a long poll timeout by default, 24 ms after a 24 s tune): the
+  // waits keep to the timeline only when it is small. Threads inherit it.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
 

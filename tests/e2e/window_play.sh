@@ -27,6 +27,10 @@ expect_line 1 ""
 expect_line 2 "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4"
 expect_line 10 "-> Som desativado."
 expect_palette_only
+# The kernel's timer slack is the game's own, so the last wait of a tune ends on
+# time (where this kernel shows it).
+slack=$(cat "/proc/$(game_pid)/timerslack_ns" 2>/dev/null) && [ "$slack" != 1 ] &&
+  fail "the game's timer slack is $slack ns, not 1"
 keys Escape
 expect_exit 0
 xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed open"
