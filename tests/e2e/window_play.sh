@@ -47,12 +47,18 @@ wait_for "Pressione qualquer tecla para iniciar"
 kill -INT "$(pgrep -P "$GAME_PID")"
 expect_exit 0
 
-# Without the font there is no window: one line, status 1.
-(cd "$WORK" && ZARKOVEN_FONT=/nonexistent/font.psf.gz "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
-status=$?
-[ $status -eq 1 ] || fail "a missing font ended with $status, not 1"
-[ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "/nonexistent/font.psf.gz" "$WORK/err" ||
-  fail "a missing font should be told in one line: $(cat "$WORK/err")"
+# Without the font there is no window: one line, status 1, at once also for a
+# FIFO that no one writes (the generous time-out only keeps a hang from
+# holding up the suite).
+mkfifo "$WORK/fifo.psf"
+for font in /nonexistent/font.psf.gz "$WORK/fifo.psf"; do
+  (cd "$WORK" && ZARKOVEN_FONT=$font timeout 60 "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+  status=$?
+  [ $status -eq 1 ] || fail "the font $font ended with $status, not 1"
+  [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "$font" "$WORK/err" ||
+    fail "a font that cannot serve should be told in one line: $(cat "$WORK/err")"
+done
+grep -qF "não é um arquivo comum" "$WORK/err" || fail "the FIFO font is not told as such: $(cat "$WORK/err")"
 
 # Asked for without a display: one line, status 1.
 (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +102,38 @@ TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
 
   EXPECT_FALSE(loadFont("/nonexistent/font.psf.gz", error));
   EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
+}
+
+TEST(WindowFont, AFifoOrADirectoryIsRefusedAtOnce) {
+  char pattern[] = "/tmp/zarkoven_font_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string fifo = dir + "/font.psf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir}) {
+    // In a child, so that a font reader that waits for a writer shows as a
+    // failure instead of holding up the tests.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      const bool refused =
+          !loadFont(path, error) && error == "a fonte " + path + " não é um arquivo comum";
+      _exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    for (int i = 0; i < 20000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(1000);
+    if (status == -1) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << path << ": the font reader waits on it";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << path << ": not refused as no file";
+    }
+  }
+  unlink(fifo.c_str());
+  rmdir(dir.c_str());
 }
 
 // Every pixel of every cell is the cell's foreground where the glyph is lit
