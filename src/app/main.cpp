@@ -86,12 +86,14 @@ int main(int argc, char** argv) {
   Game game(platform);
 
   std::string soundProblem;
+  // Also called from the window's own handlers, which run inside it: the
+  // window is finished, not destroyed, and goes with the program.
   const auto finish = [&](const TextScreen& last) {
     if (speaker) soundProblem = recordingProblem(*speaker);
     speaker.reset();
     if (terminal) terminal->finish(last);
+    if (gameWindow) gameWindow->finish(last);
     clock.setFrontEndWait(nullptr);
-    gameWindow.reset();
     if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
     soundProblem.clear();
   };
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     // Closing the window is the quit command.
     gameWindow->setCloseHandler([&] {
       signals::setCleanup(nullptr);
-      finish(game.console.screen());
+      finish(TextScreen{});
       std::exit(0);
     });
   }

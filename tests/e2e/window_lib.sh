@@ -5,6 +5,7 @@
 # then work on the window.
 #
 # Usage: source window_lib.sh BINARY WINDOW-TOOL [XVFB-SCREEN]
+# XVFB_WRAP, when set, is a command that the X server is started under.
 TOOL=$(readlink -f "$2")
 XVFB_SCREEN=${3:-1600x1000x24}
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")")/window_lsan.supp"
@@ -67,7 +68,7 @@ trap 'exit 1' INT TERM HUP
 # side by side never meet; it does not reset when its last client leaves
 # (-noreset), which would refuse the next client while it starts afresh; and
 # it dies with this script even when the script is killed (--pdeathsig).
-setpriv --pdeathsig KILL Xvfb -displayfd 5 -noreset -screen 0 "$XVFB_SCREEN" -nolisten tcp \
+setpriv --pdeathsig KILL ${XVFB_WRAP:-} Xvfb -displayfd 5 -noreset -screen 0 "$XVFB_SCREEN" -nolisten tcp \
   5>"$WORK/display" 2>"$WORK/xvfb.log" &
 XVFB_PID=$!
 for ((i = 0; i < 1200; i++)); do

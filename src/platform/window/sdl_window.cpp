@@ -15,6 +15,7 @@
 #include "platform/system/signals.h"
 #include "platform/window/picture.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/x11_errors.h"
 
 namespace zarkoven::window {
 
@@ -73,6 +74,7 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
   // graphics card, and the game is spared a GL driver's hundred megabytes.
   s.f.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (named("DISPLAY")) letLateWakeUpsPass();
   const bool videoStarted = [&] {
     const signals::BlockedForNewThreads blocked;
     return s.f.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -143,20 +145,29 @@ void Window::watchSignals() {
   });
 }
 
-Window::~Window() {
+Window::~Window() { close(); }
+
+void Window::finish(const TextScreen& /*last*/) { close(); }
+
+void Window::close() {
+  // The watcher calls into SDL: it stops before anything of SDL goes.
   if (watcher_.joinable()) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = write(stopWatch_[1], &byte, 1);
     watcher_.join();
   }
-  for (const int fd : stopWatch_) {
-    if (fd >= 0) close(fd);
+  for (int& fd : stopWatch_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
   Sdl& s = *sdl_;
   if (s.picture) s.f.SDL_FreeSurface(s.picture);
+  s.picture = nullptr;
   if (s.window) s.f.SDL_DestroyWindow(s.window);
+  s.window = nullptr;
   // Only the video: the speaker may still hold SDL's audio.
   if (s.videoOpen) s.f.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  s.videoOpen = false;
 }
 
 void Window::printLine(std::string_view utf8) {
@@ -177,7 +188,9 @@ void Window::present(const TextScreen& screen) {
 }
 
 std::string Window::readKey() {
-  while (queue_.empty()) pump(-1);
+  // A closed window has no keys: the game has ended.
+  while (queue_.empty() && sdl_->window) pump(-1);
+  if (queue_.empty()) return keys::unknown;
   std::string key = std::move(queue_.front());
   queue_.pop_front();
   return key;
@@ -213,6 +226,7 @@ void Window::waitUntil(double deadline) {
 
 void Window::pump(double seconds) {
   Sdl& s = *sdl_;
+  if (!s.window) return;
   const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
   const double slice = seconds < 0 ? limit : std::min(seconds, limit);
   SDL_Event event;
@@ -229,11 +243,11 @@ void Window::pump(double seconds) {
 void Window::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (onClose_) onClose_();
+      requestClose();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        if (onClose_) onClose_();
+        requestClose();
       } else {
         // Exposed, resized, restored, a new display density: draw afresh.
         needsRedraw_ = true;
@@ -254,7 +268,7 @@ void Window::handle(const SDL_Event& event) {
         needsRedraw_ = true;
       } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
         // Ctrl-C ends the game in the window as it does in the terminal.
-        if (onClose_) onClose_();
+        requestClose();
       } else if (std::optional<std::string> pressed = keyOfPress(key, modifiers)) {
         queue_.push_back(std::move(*pressed));
       }
@@ -268,9 +282,14 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
+void Window::requestClose() {
+  if (onClose_) onClose_();
+}
+
 void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
+  if (!s.window) return;
   drawPicture(shown_, font_, pixels_);
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);

@@ -46,8 +46,14 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void waitUntil(double deadline) override;
 
   // What closing the window does (its close button, Alt+F4, the window
-  // manager's request); it is expected not to return.
+  // manager's request, Ctrl-C); it is expected not to return.
   void setCloseHandler(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
+  // Ends the program's use of the window: the signal watcher stops first,
+  // then the window goes, then SDL's video. The object itself stays, closed,
+  // so that a handler running inside it may call this; later calls do
+  // nothing.
+  void finish(const TextScreen& last);
 
   // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
   std::vector<std::uint32_t> readPixels(int& width, int& height);
@@ -61,6 +67,8 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void pump(double seconds);
   void watchSignals();
   void handle(const SDL_Event& event);
+  void requestClose();
+  void close();
   void redraw();
 
   const Font& font_;
