@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   }
 
   const int status = runProgram(game, arguments);
-  signals::setCleanup(nullptr);
+  // A signal while the window shows the closing line still finishes it.
   finish(game.console.screen());
+  signals::setCleanup(nullptr);
   return status;
 }

@@ -34,10 +34,17 @@ struct Image {
   std::uint32_t at(int x, int y) const { return pixels[y * width + x]; }
 };
 
+// A window that has just gone (the game ended) is no crash of the tool.
+bool xFailed = false;
+int onXError(Display*, XErrorEvent*) {
+  xFailed = true;
+  return 0;
+}
+
 Image grab(Display* display, Window window) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, window, &attributes);
+  XWindowAttributes attributes{};
   Image image;
+  if (!XGetWindowAttributes(display, window, &attributes) || xFailed) return image;
   XImage* x =
       XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!x) return image;
@@ -183,6 +190,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_tool: no display\n");
     return 1;
   }
+  XSetErrorHandler(onXError);
   const std::string command = argv[1];
   const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
   int status = 2;

@@ -166,5 +166,22 @@ TEST_F(OffscreenWindow, ClosingTheWindowCallsTheCloseHandler) {
   EXPECT_EQ(closes, 3);
 }
 
+TEST_F(OffscreenWindow, TheWindowsCloseEndsTheClosingLineAndTheWindowWithIt) {
+  int closes = 0;
+  window_->setCloseHandler([&] { ++closes; });
+  window_->present(TextScreen{});
+  TextScreen last;
+  last.at(1, 1) = Cell{'Z'};
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  pushEvent_(&event);
+  window_->finish(last);
+  // It ended the wait; the quit command is not run a second time.
+  EXPECT_EQ(closes, 0);
+  int width = 0, height = 0;
+  EXPECT_TRUE(window_->readPixels(width, height).empty());
+  window_->finish(last);
+}
+
 }  // namespace
 }  // namespace zarkoven::window

@@ -147,7 +147,16 @@ void Window::watchSignals() {
 
 Window::~Window() { close(); }
 
-void Window::finish(const TextScreen& /*last*/) { close(); }
+void Window::finish(const TextScreen& last) {
+  if (!sdl_->window) return;
+  if (gameStarted_ && !finishing_ && !last.toText().empty()) {
+    finishing_ = true;
+    present(last);
+    flush();
+    while (queue_.empty() && !closeAsked_) pump(-1);
+  }
+  close();
+}
 
 void Window::close() {
   // The watcher calls into SDL: it stops before anything of SDL goes.
@@ -283,7 +292,11 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::requestClose() {
-  if (onClose_) onClose_();
+  if (finishing_) {
+    closeAsked_ = true;
+  } else if (onClose_) {
+    onClose_();
+  }
 }
 
 void Window::redraw() {
@@ -303,8 +316,9 @@ void Window::redraw() {
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
-  redraw();
   std::vector<std::uint32_t> out;
+  if (!s.window) return out;
+  redraw();
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   SDL_Surface* copy =
       surface ? s.f.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;

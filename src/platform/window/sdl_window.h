@@ -46,13 +46,16 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void waitUntil(double deadline) override;
 
   // What closing the window does (its close button, Alt+F4, the window
-  // manager's request, Ctrl-C); it is expected not to return.
+  // manager's request, Ctrl-C); it is expected not to return. While finish()
+  // waits, a close only ends that wait.
   void setCloseHandler(std::function<void()> onClose) { onClose_ = std::move(onClose); }
 
-  // Ends the program's use of the window: the signal watcher stops first,
-  // then the window goes, then SDL's video. The object itself stays, closed,
-  // so that a handler running inside it may call this; later calls do
-  // nothing.
+  // Ends the program's use of the window, as the terminal ends its own: when
+  // the game has started and `last` holds text (the closing line after the
+  // hidden boss), it stays shown until a key or the window's close. Then the
+  // window closes: the signal watcher stops first, then the window goes, then
+  // SDL's video. The object itself stays, closed, so that a handler running
+  // inside it may call this; later calls do nothing.
   void finish(const TextScreen& last);
 
   // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
@@ -81,6 +84,8 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   std::vector<std::uint32_t> pixels_;
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
+  bool finishing_ = false;
+  bool closeAsked_ = false;
   std::deque<std::string> queue_;
   std::thread watcher_;
   int stopWatch_[2] = {-1, -1};
