@@ -12,7 +12,7 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 GAME_PID=
 WINDOW=
-XVFB_PID=
+XVFB_PIDS=()
 
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
   echo "FAIL: Xvfb and xdotool are needed (scripts/install-deps)" >&2
@@ -57,27 +57,34 @@ stop() {
 
 cleanup() {
   stop
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  [ ${#XVFB_PIDS[@]} -gt 0 ] && kill "${XVFB_PIDS[@]}" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-# The server picks a free display itself (-displayfd), so that tests running
-# side by side never meet; it does not reset when its last client leaves
-# (-noreset), which would refuse the next client while it starts afresh; and
-# it dies with this script even when the script is killed (--pdeathsig).
-setpriv --pdeathsig KILL ${XVFB_WRAP:-} Xvfb -displayfd 5 -noreset -screen 0 "$XVFB_SCREEN" -nolisten tcp \
-  5>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for ((i = 0; i < 1200; i++)); do
-  [ -s "$WORK/display" ] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start: $(tail -3 "$WORK/xvfb.log")" >&2; exit 1; }
-export DISPLAY=":$(cat "$WORK/display")"
+# Starts a virtual X server with the given options and sets XVFB_DISPLAY to
+# its display. The server picks a free display itself (-displayfd), so that
+# tests running side by side never meet; it does not reset when its last
+# client leaves (-noreset), which would refuse the next client while it starts
+# afresh; and it dies with this script even when the script is killed.
+start_xvfb() {
+  local file="$WORK/display.${#XVFB_PIDS[@]}" i
+  setpriv --pdeathsig KILL ${XVFB_WRAP:-} Xvfb -displayfd 5 -noreset -nolisten tcp "$@" \
+    5>"$file" 2>"$file.log" &
+  XVFB_PIDS+=($!)
+  for ((i = 0; i < 1200; i++)); do
+    [ -s "$file" ] && break
+    kill -0 "${XVFB_PIDS[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$file" ] || { echo "FAIL: Xvfb did not start: $(tail -3 "$file.log")" >&2; exit 1; }
+  XVFB_DISPLAY=":$(cat "$file")"
+}
+
+start_xvfb -screen 0 "$XVFB_SCREEN"
+export DISPLAY=$XVFB_DISPLAY
 # A loaded machine can take a while before the server answers its first
 # client; a game started before then would find no display at all.
 for ((i = 0; i < 1200; i++)); do

@@ -60,6 +60,19 @@ for font in /nonexistent/font.psf.gz "$WORK/fifo.psf"; do
 done
 grep -qF "não é um arquivo comum" "$WORK/err" || fail "the FIFO font is not told as such: $(cat "$WORK/err")"
 
+# A display that does not answer, a name that is no display, a server that
+# wants an authorisation the game lacks: one line that names the display, and
+# nothing from the libraries below the game.
+printf '\x01\x00\x00\x01x\x00\x03999\x00\x12MIT-MAGIC-COOKIE-1\x00\x100123456789abcdef' >"$WORK/cookie"
+start_xvfb -auth "$WORK/cookie"
+for display in :59999 nowhere "$XVFB_DISPLAY"; do
+  (cd "$WORK" && DISPLAY=$display XAUTHORITY=/nonexistent "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+  status=$?
+  [ $status -eq 1 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF -- "$display" "$WORK/err" ||
+    fail "the display $display ended with $status and not in one line that names it"
+done
+grep -qF "recusou a conexão" "$WORK/err" || fail "the refusal is not told: $(cat "$WORK/err")"
+
 # Asked for without a display: one line, status 1.
 (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
 status=$?

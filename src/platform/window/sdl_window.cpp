@@ -13,6 +13,7 @@
 
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/signals.h"
+#include "platform/window/display_probe.h"
 #include "platform/window/picture.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_errors.h"
@@ -63,12 +64,25 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta: não há tela (DISPLAY ou WAYLAND_DISPLAY)";
     return nullptr;
   }
+  // Left to itself SDL tries one driver after the other, and the libraries
+  // below it print each failure to standard error; it is told which drivers
+  // reach a display instead, and the player is told which displays did not.
+  const bool driverAsked = named("SDL_VIDEODRIVER");
+  DisplayProbe probe;
+  if (!driverAsked) {
+    probe = probeDisplays();
+    if (probe.drivers.empty()) {
+      error = "a janela não pôde ser aberta: " + probe.problem;
+      return nullptr;
+    }
+  }
   std::unique_ptr<Window> w(new Window(font, time));
   Sdl& s = *w->sdl_;
   if (!s.f.video) {
     error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
     return nullptr;
   }
+  if (!driverAsked) s.f.SDL_SetHint(SDL_HINT_VIDEODRIVER, probe.drivers.c_str());
   // The game's own handlers end it properly on SIGINT and SIGTERM.
   s.f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
@@ -80,7 +94,9 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     return s.f.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }();
   if (!videoStarted) {
-    error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
+    error = "a janela não pôde ser aberta" +
+            (probe.displays.empty() ? std::string() : " em " + probe.displays) + ": " +
+            s.f.SDL_GetError();
     return nullptr;
   }
   s.videoOpen = true;
