@@ -3,11 +3,22 @@
 # it opens by itself without a terminal, shows the banner, takes keys through
 # the X server's test extension (xdotool), plays a whole path (the 40-column
 # opening, a battle, the shop, save and load) with only the 16 palette colours
-# on the screen, keeps a sharp picture when the window grows, and ends with
-# status 0 when the window manager asks it to close.
+# on the screen, keeps a sharp picture when the window grows, grows back when
+# made smaller than the picture, and ends with status 0 when the window manager
+# asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at 4:3.
 #
 # Usage: window_play.sh BINARY WINDOW-TOOL
 source "$(dirname "$0")/window_lib.sh" "$@"
+
+# Waits until the window shows the picture placed as told (window_tool sharp).
+expect_placement() {
+  local i placed=
+  for ((i = 0; i < 400; i++)); do
+    placed=$("$TOOL" sharp "$WINDOW") && [ "$placed" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "the picture is not placed as it should be: $placed"
+}
 
 # Opens the status screen and sets STATUS to it, its play time masked.
 read_status() {
@@ -131,11 +142,7 @@ saved=$STATUS
 # A larger window: the same screen at twice the size, black around it.
 xdotool windowmove --sync "$WINDOW" 0 0
 xdotool windowsize --sync "$WINDOW" 1300 820
-for ((i = 0; i < 100; i++)); do
-  sharp=$("$TOOL" sharp "$WINDOW") && [ "${sharp%%:*}" = "1300x820 scale 2" ] && break
-  sleep 0.05
-done
-[ "$sharp" = "1300x820 scale 2: 0 pixels off" ] || fail "the doubled picture is not sharp: $sharp"
+expect_placement "1300x820 sharp 1280x800 at 10,10 from 2: 0 pixels off"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the doubled window reads differently:
 $(diff <(echo "$saved") <(echo "$STATUS"))"
@@ -151,7 +158,36 @@ wait_for "│► ABRIR   │"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the loaded status screen differs from the saved one"
 
+# Made smaller than the picture (no window manager holds its minimum size
+# here), the window grows back to it, with the whole picture sharp in it.
+xdotool windowsize "$WINDOW" 300 200
+for ((i = 0; i < 400; i++)); do
+  [ "$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/ *Geometry: //p')" != 1300x820 ] && break
+  sleep 0.05
+done
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+read_status
+[ "$STATUS" = "$saved" ] || fail "the window made small reads differently"
+
 # The window manager's close request ends the game as SAIR does.
 "$TOOL" close "$WINDOW"
+expect_exit 0
+
+# ZARKOVEN_SCALE=fill on a 1920x1080 screen: the picture at 4:3 over the
+# whole height, drawn at twice its size and smoothed on to 1440x1080, still
+# every character in its place.
+start_xvfb -screen 0 1920x1080x24
+export DISPLAY=$XVFB_DISPLAY ZARKOVEN_SCALE=fill
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+expect_placement "640x480 smooth 640x480 at 0,0 from 1: 0 pixels off"
+xdotool windowmove --sync "$WINDOW" 0 0
+xdotool windowsize --sync "$WINDOW" 1920 1080
+expect_placement "1920x1080 smooth 1440x1080 at 240,0 from 2: 0 pixels off"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+expect_line 2 "│► STATUS  │"
+expect_line 20 "│   VYRA   │"
+keys ctrl+c
 expect_exit 0
 echo "ok"

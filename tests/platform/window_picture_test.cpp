@@ -204,6 +204,43 @@ TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
   }
 }
 
+TEST(WindowPicture, APlacementFitsWholeSharpByDefaultAndFillsAtFourToThreeOnRequest) {
+  struct Case {
+    Scaling scaling;
+    int width, height;
+    Placement expected;
+  };
+  const Scaling whole = Scaling::WholeMultiples;
+  const Scaling fill = Scaling::Fill;
+  for (const Case& c : std::vector<Case>{
+           {whole, 640, 400, {0, 0, 640, 400, 1}},
+           {whole, 1920, 1080, {320, 140, 1280, 800, 2}},
+           {whole, 2000, 800, {360, 0, 1280, 800, 2}},
+           // Smaller than the picture: smoothed down whole, never cut.
+           {whole, 600, 300, {60, 0, 480, 300, 1}},
+           {whole, 320, 400, {0, 100, 320, 200, 1}},
+           {fill, 1920, 1080, {240, 0, 1440, 1080, 2}},
+           {fill, 3840, 2160, {480, 0, 2880, 2160, 4}},
+           {fill, 640, 480, {0, 0, 640, 480, 1}},
+           {fill, 1280, 1024, {0, 32, 1280, 960, 2}},
+           {fill, 640, 400, {53, 0, 533, 400, 1}},
+           {fill, 1, 1, {0, 0, 1, 1, 1}},
+       }) {
+    const Placement p = placePicture(c.width, c.height, c.scaling);
+    const Placement& e = c.expected;
+    EXPECT_EQ(std::vector<int>({p.x, p.y, p.width, p.height, p.prescale}),
+              std::vector<int>({e.x, e.y, e.width, e.height, e.prescale}))
+        << (c.scaling == fill ? "fill " : "whole ") << c.width << "x" << c.height;
+  }
+  EXPECT_TRUE(placePicture(1920, 1080, whole).exact());
+  EXPECT_FALSE(placePicture(1920, 1080, fill).exact());
+  EXPECT_FALSE(placePicture(600, 300, whole).exact());
+  EXPECT_EQ(scalingNamed("fill"), fill);
+  for (const char* other : {static_cast<const char*>(nullptr), "", "2", "whole"}) {
+    EXPECT_EQ(scalingNamed(other), whole) << (other ? other : "unset");
+  }
+}
+
 TEST(WindowBanner, LinesFillFromTheTopWrapAndScroll) {
   BannerConsole console;
   console.printLine("");

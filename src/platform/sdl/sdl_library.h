@@ -28,9 +28,11 @@ namespace zarkoven::sdl {
   X(SDL_CreateWindow)                   \
   X(SDL_DestroyWindow)                  \
   X(SDL_SetWindowMinimumSize)           \
+  X(SDL_SetWindowSize)                  \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_GetWindowSurface)               \
   X(SDL_UpdateWindowSurface)            \
+  X(SDL_CreateRGBSurfaceWithFormat)     \
   X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_ConvertSurfaceFormat)           \
   X(SDL_FreeSurface)                    \
@@ -42,6 +44,10 @@ namespace zarkoven::sdl {
   X(SDL_PushEvent)                      \
   X(SDL_StartTextInput)
 
+// Newer than the rest (SDL 2.0.16): nullptr on an older SDL, where the window
+// does without.
+#define ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(X) X(SDL_SoftStretchLinear)
+
 // SDL's functions as the game calls them: the installed library's, or a test's
 // stand-ins.
 struct Functions {
@@ -51,6 +57,7 @@ struct Functions {
   ZARKOVEN_SDL_COMMON_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
   ZARKOVEN_SDL_AUDIO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
   ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+  ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
 #undef ZARKOVEN_SDL_DECLARE
   // Every function of that part (and the common ones) is there.
   bool audio = false;

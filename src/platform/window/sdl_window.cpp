@@ -26,6 +26,19 @@ struct Window::Sdl {
   SDL_Window* window = nullptr;
   // The picture as SDL sees it, over the window's own pixel buffer.
   SDL_Surface* picture = nullptr;
+  // The picture at a whole multiple, in the window's format, before it is
+  // smoothed on to a size that is none.
+  SDL_Surface* prescaled = nullptr;
+
+  SDL_Surface* prescaledFor(int scale, Uint32 format) {
+    if (prescaled && prescaled->w == kPictureWidth * scale && prescaled->format->format == format) {
+      return prescaled;
+    }
+    if (prescaled) f.SDL_FreeSurface(prescaled);
+    prescaled = f.SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth * scale, kPictureHeight * scale,
+                                                 32, format);
+    return prescaled;
+  }
 };
 
 namespace {
@@ -110,9 +123,12 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta: nenhuma tela respondeu";
     return nullptr;
   }
-  s.window = s.f.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  kPictureWidth, kPictureHeight,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  w->scaling_ = scalingNamed(std::getenv("ZARKOVEN_SCALE"));
+  // Filling at 4:3, the window starts as the VGA's monitor showed the mode.
+  const int height = w->scaling_ == Scaling::Fill ? kPictureWidth * 3 / 4 : kPictureHeight;
+  s.window =
+      s.f.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           kPictureWidth, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (s.window) {
     s.picture =
         s.f.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
@@ -188,6 +204,8 @@ void Window::close() {
   Sdl& s = *sdl_;
   if (s.picture) s.f.SDL_FreeSurface(s.picture);
   s.picture = nullptr;
+  if (s.prescaled) s.f.SDL_FreeSurface(s.prescaled);
+  s.prescaled = nullptr;
   if (s.window) s.f.SDL_DestroyWindow(s.window);
   s.window = nullptr;
   // Only the video: the speaker may still hold SDL's audio.
@@ -276,6 +294,9 @@ void Window::handle(const SDL_Event& event) {
       } else {
         // Exposed, resized, restored, a new display density: draw afresh.
         needsRedraw_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          keepMinimumSize(event.window.data1, event.window.data2);
+        }
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -315,6 +336,12 @@ void Window::requestClose() {
   }
 }
 
+void Window::keepMinimumSize(int width, int height) {
+  if (fullScreen_ || (width >= kPictureWidth && height >= kPictureHeight)) return;
+  sdl_->f.SDL_SetWindowSize(sdl_->window, std::max(width, kPictureWidth),
+                            std::max(height, kPictureHeight));
+}
+
 void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
@@ -323,10 +350,17 @@ void Window::redraw() {
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
-  const Viewport v = fitPicture(surface->w, surface->h);
-  SDL_Rect target{v.x, v.y, v.width(), v.height()};
+  const Placement p = placePicture(surface->w, surface->h, scaling_);
+  SDL_Rect target{p.x, p.y, p.width, p.height};
   s.f.SDL_FillRect(surface, nullptr, 0);
-  s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  SDL_Surface* prescaled = p.exact() || !s.f.SDL_SoftStretchLinear
+                               ? nullptr
+                               : s.prescaledFor(p.prescale, surface->format->format);
+  // Sharp as far as whole multiples go, smoothed only for the rest.
+  if (!prescaled || s.f.SDL_UpperBlitScaled(s.picture, nullptr, prescaled, nullptr) != 0 ||
+      s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
+    s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  }
   s.f.SDL_UpdateWindowSurface(s.window);
 }
 

@@ -12,14 +12,16 @@
 #include "platform/system/system_clock.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
+#include "platform/window/picture.h"
 
 union SDL_Event;
 
 namespace zarkoven::window {
 
 // The game in a window of its own: the banner and then the game's grid drawn
-// with the console font in the VGA palette, scaled by whole multiples, and the
-// keyboard read from the window's events. SDL's video is opened at run time
+// with the console font in the VGA palette, scaled by whole multiples (or, as
+// ZARKOVEN_SCALE=fill asks, on to fill the screen at 4:3), and the keyboard
+// read from the window's events. SDL's video is opened at run time
 // and only its video part is closed again, so the sound may go on using SDL.
 class Window : public Display, public Keyboard, public FrontEndWait {
  public:
@@ -73,6 +75,9 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void requestClose();
   void close();
   void redraw();
+  // Puts back a window made smaller than the picture (without a window
+  // manager nothing else holds the minimum size).
+  void keepMinimumSize(int width, int height);
 
   const Font& font_;
   MonotonicTime& time_;
@@ -84,6 +89,7 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   std::vector<std::uint32_t> pixels_;
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
+  Scaling scaling_ = Scaling::WholeMultiples;
   bool finishing_ = false;
   bool closeAsked_ = false;
   std::deque<std::string> queue_;
