@@ -37,10 +37,11 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
-# The load fuzz target, built with clang's libFuzzer and run for a bounded time.
+# The fuzz targets (the load, the font reader), built with clang's libFuzzer
+# and run for a bounded time each.
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DZARKOVEN_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz_load zarkoven_fuzz_font
 	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure
 
 # The game, its manual page, the desktop entry and the icon under
