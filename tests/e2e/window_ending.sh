@@ -14,13 +14,7 @@ start ZARKOVEN_AUDIO=none ZARKOVEN_SEED=48170 "$BIN" -window -nointro
 wait_for "Pressione qualquer tecla para iniciar"
 keys Enter
 wait_for "│  SAIR    │"
-menu_to ABRIR
-keys Enter
-wait_for "│ DESEJA ABRIR       │"
-keys Enter
-wait_for "│ JOGO CARREGADO     │"
-keys Enter
-wait_for "│► ABRIR   │"
+load_save
 menu_to LUTAR
 keys Enter
 wait_for "│► ATAQUE  │"

@@ -131,3 +131,14 @@ expect_palette_only() {
   strange=$("$TOOL" colours "$WINDOW")
   [ -z "$strange" ] || fail "colours outside the palette: $(head -5 <<<"$strange" | tr '\n' ' ')"
 }
+
+# ABRIR from the main menu, answered yes, back at the main menu.
+load_save() {
+  menu_to ABRIR
+  keys Enter
+  wait_for "│ DESEJA ABRIR       │"
+  keys Enter
+  wait_for "│ JOGO CARREGADO     │"
+  keys Enter
+  wait_for "│► ABRIR   │"
+}

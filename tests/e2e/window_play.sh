@@ -148,13 +148,7 @@ read_status
 $(diff <(echo "$saved") <(echo "$STATUS"))"
 expect_palette_only
 
-menu_to ABRIR
-keys Enter
-wait_for "│ DESEJA ABRIR       │"
-keys Enter
-wait_for "│ JOGO CARREGADO     │"
-keys Enter
-wait_for "│► ABRIR   │"
+load_save
 read_status
 [ "$STATUS" = "$saved" ] || fail "the loaded status screen differs from the saved one"
 

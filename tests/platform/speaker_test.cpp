@@ -576,7 +576,7 @@ TEST(SdlSpeakerIdle, ClosesTheDeviceAfterTheIdleTimeAndReopensAtTheNextTone) {
   for (const Tone& tone : second) wave.render(tone.frequency, tone.seconds, expected);
   // The device hears the first call, silence up to the close, then the second.
   ASSERT_GE(heard.size(), expected.size() + 512);
-  const auto secondAt = heard.begin() + static_cast<long>(buffersFor(0.05) * 512);
+  const auto secondAt = heard.begin() + static_cast<long>(buffersFor(0.05)) * 512;
   EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + firstEnd, heard.begin()));
   EXPECT_TRUE(
       std::all_of(heard.begin() + firstEnd, secondAt, [](std::int16_t s) { return s == 0; }));

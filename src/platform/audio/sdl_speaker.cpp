@@ -145,7 +145,7 @@ bool SdlSpeaker::openDevice() {
   if (sampleRate_ == 0) {
     sampleRate_ = obtained.freq;
     bufferSeconds_ = static_cast<double>(obtained.samples) / obtained.freq;
-    wave_.emplace(sampleRate_, kAmplitude);
+    wave_ = SquareWave(sampleRate_, kAmplitude);
   }
   sdl_.SDL_PauseAudioDevice(device_, 0);
   return true;
@@ -217,7 +217,7 @@ void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
   // After an idle close; with no device now the tones go unheard, with the
   // same waits.
   if (device_ == 0 && !openDevice()) return;
-  const double rate = wave_->sampleRate();
+  const double rate = wave_.sampleRate();
   if (queuedSamples() / rate > Clock::kCatchUpLimit + kLeadSeconds) {
     // The device takes samples more slowly than the clock runs: starting
     // afresh keeps the sound from falling ever further behind.
@@ -227,8 +227,8 @@ void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
   samples_.clear();
   // Tones that follow sound still playing keep their exact distance on the
   // timeline; after the device has run dry they start after the lead.
-  wave_->render(0, queuedSamples() > 0 ? gapSeconds : kLeadSeconds, samples_);
-  for (const Tone& tone : tones) wave_->render(tone.frequency, playableSeconds(tone), samples_);
+  wave_.render(0, queuedSamples() > 0 ? gapSeconds : kLeadSeconds, samples_);
+  for (const Tone& tone : tones) wave_.render(tone.frequency, playableSeconds(tone), samples_);
   {
     std::lock_guard lock(feed_->mutex);
     feed_->samples.insert(feed_->samples.end(), samples_.begin(), samples_.end());

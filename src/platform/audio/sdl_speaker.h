@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -93,7 +92,8 @@ class SdlSpeaker : public PacedSpeaker {
   int sampleRate_ = 0;
   // What the device holds beyond the feed.
   double bufferSeconds_ = 0;
-  std::optional<SquareWave> wave_;
+  // Made anew at the rate of the first device.
+  SquareWave wave_{44100, 0};
   std::vector<std::int16_t> samples_;
   std::unique_ptr<Feed> feed_;
   std::thread closer_;
