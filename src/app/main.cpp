@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Program entry: wires the real platform to the game.
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
   using namespace zarkoven;
   // A file-size limit then fails the write with EFBIG instead of killing the game mid-save.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The kernel may end a timed wait up to its timer slack late (50 us plus
+  // 0.1 % of a long poll timeout by default, 24 ms after a 24 s tune): the
+  // waits keep to the timeline only when it is small. Threads inherit it.
+  prctl(PR_SET_TIMERSLACK, 1UL);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const CommandLine commandLine = parseCommandLine(commandLineText(arguments));
 
@@ -100,12 +106,14 @@ int main(int argc, char** argv) {
   Game game(traced ? traced->platform() : platform);
 
   std::string soundProblem;
+  // Also called from the window's own handlers, which run inside it: the
+  // window is finished, not destroyed, and goes with the program.
   const auto finish = [&](const TextScreen& last) {
     if (speaker) soundProblem = recordingProblem(*speaker);
     speaker.reset();
     if (terminal) terminal->finish(last);
+    if (gameWindow) gameWindow->finish(last);
     clock.setFrontEndWait(nullptr);
-    gameWindow.reset();
     if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
     soundProblem.clear();
   };
@@ -114,14 +122,15 @@ int main(int argc, char** argv) {
     // Closing the window is the quit command.
     gameWindow->setCloseHandler([&] {
       signals::setCleanup(nullptr);
-      finish(game.console.screen());
+      finish(TextScreen{});
       std::exit(0);
     });
   }
 
   const int status = runProgram(game, arguments);
-  signals::setCleanup(nullptr);
+  // A signal while the window shows the closing line still finishes it.
   finish(game.console.screen());
+  signals::setCleanup(nullptr);
   // The usage text lost (a full disk, a closed output) fails the command, as
   // in other command-line programs.
   if (const std::string problem = terminal ? terminal->outputProblem() : ""; !problem.empty()) {

@@ -4,108 +4,21 @@
 # it opens by itself without a terminal, shows the banner, takes keys through
 # the X server's test extension (xdotool), plays a whole path (the 40-column
 # opening, a battle, the shop, save and load) with only the 16 palette colours
-# on the screen, keeps a sharp picture when the window grows, and ends with
-# status 0 when the window manager asks it to close.
+# on the screen, keeps a sharp picture when the window grows, grows back when
+# made smaller than the picture, and ends with status 0 when the window manager
+# asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at 4:3.
 #
 # Usage: window_play.sh BINARY WINDOW-TOOL
-TOOL=$(readlink -f "$2")
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "$(dirname "$0")")/window_lsan.supp"
-source "$(dirname "$0")/lib.sh"
-GAME_PID=
-WINDOW=
-XVFB_PID=
+source "$(dirname "$0")/window_lib.sh" "$@"
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-  echo "FAIL: Xvfb and xdotool are needed (scripts/install-deps)" >&2
-  exit 1
-}
-
-Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$WORK/display" 2>/dev/null &
-XVFB_PID=$!
-for ((i = 0; i < 100; i++)); do
-  [ -s "$WORK/display" ] && break
-  sleep 0.05
-done
-[ -s "$WORK/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$WORK/display")"
-# A loaded machine can take a while before the server answers its first
-# client; a game started before then would find no display at all.
-for ((i = 0; i < 400; i++)); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
-  sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL: Xvfb does not answer" >&2; exit 1; }
-
-# The end-to-end helpers of the terminal, on the window instead.
-screen() { [ -n "$WINDOW" ] && "$TOOL" text "$WINDOW"; }
-screen_with_colours() { screen; }
-game_pid() { echo "$GAME_PID"; }
-
-keys() {
-  local key
-  for key in "$@"; do
-    case $key in
-      Enter) key=Return ;;
-      Space) key=space ;;
-    esac
-    xdotool key "$key"
-  done
-}
-
-stop() {
-  if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-    kill "$GAME_PID" 2>/dev/null
-    wait "$GAME_PID" 2>/dev/null
-  fi
-  GAME_PID=
-  WINDOW=
-}
-
-cleanup() {
-  stop
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-# Starts the game, standard input not a terminal, and waits for its window.
-start() {
-  stop
-  rm -f "$WORK/status"
-  (
-    cd "$WORK" && env "$@" </dev/null >"$WORK/out" 2>"$WORK/err"
-    echo $? >"$WORK/status"
-  ) &
-  GAME_PID=$!
-  local i
-  for ((i = 0; i < 100; i++)); do
-    WINDOW=$(xdotool search --onlyvisible --name '^ZARKOVEN$' 2>/dev/null | head -1)
-    [ -n "$WINDOW" ] && break
-    [ -s "$WORK/status" ] && fail "the game ended at once: $(cat "$WORK/err")"
+# Waits until the window shows the picture placed as told (window_tool sharp).
+expect_placement() {
+  local i placed=
+  for ((i = 0; i < 400; i++)); do
+    placed=$("$TOOL" sharp "$WINDOW") && [ "$placed" = "$1" ] && return 0
     sleep 0.05
   done
-  [ -n "$WINDOW" ] || fail "no window opened"
-  xdotool windowfocus --sync "$WINDOW"
-}
-
-# Waits for the game to end and checks its status.
-expect_exit() {
-  local want=$1 i
-  for ((i = 0; i < 200; i++)); do
-    [ -s "$WORK/status" ] && break
-    sleep 0.05
-  done
-  [ -s "$WORK/status" ] || fail "the game did not end"
-  [ "$(cat "$WORK/status")" = "$want" ] || fail "the game ended with $(cat "$WORK/status"), not $want"
-  GAME_PID=
-  WINDOW=
-}
-
-expect_palette_only() {
-  local strange
-  strange=$("$TOOL" colours "$WINDOW")
-  [ -z "$strange" ] || fail "colours outside the palette: $(head -5 <<<"$strange" | tr '\n' ' ')"
+  fail "the picture is not placed as it should be: $placed"
 }
 
 # Opens the status screen and sets STATUS to it, its play time masked.
@@ -126,6 +39,10 @@ expect_line 1 ""
 expect_line 2 "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4"
 expect_line 10 "-> Som desativado."
 expect_palette_only
+# The kernel's timer slack is the game's own, so the last wait of a tune ends on
+# time (where this kernel shows it).
+slack=$(cat "/proc/$(game_pid)/timerslack_ns" 2>/dev/null) && [ "$slack" != 1 ] &&
+  fail "the game's timer slack is $slack ns, not 1"
 keys Escape
 expect_exit 0
 xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed open"
@@ -142,12 +59,31 @@ wait_for "Pressione qualquer tecla para iniciar"
 kill -INT "$(pgrep -P "$GAME_PID")"
 expect_exit 0
 
-# Without the font there is no window: one line, status 1.
-(cd "$WORK" && ZARKOVEN_FONT=/nonexistent/font.psf.gz "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
-status=$?
-[ $status -eq 1 ] || fail "a missing font ended with $status, not 1"
-[ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "/nonexistent/font.psf.gz" "$WORK/err" ||
-  fail "a missing font should be told in one line: $(cat "$WORK/err")"
+# Without the font there is no window: one line, status 1, at once also for a
+# FIFO that no one writes (the generous time-out only keeps a hang from
+# holding up the suite).
+mkfifo "$WORK/fifo.psf"
+for font in /nonexistent/font.psf.gz "$WORK/fifo.psf"; do
+  (cd "$WORK" && ZARKOVEN_FONT=$font timeout 60 "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+  status=$?
+  [ $status -eq 1 ] || fail "the font $font ended with $status, not 1"
+  [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "$font" "$WORK/err" ||
+    fail "a font that cannot serve should be told in one line: $(cat "$WORK/err")"
+done
+grep -qF "não é um arquivo comum" "$WORK/err" || fail "the FIFO font is not told as such: $(cat "$WORK/err")"
+
+# A display that does not answer, a name that is no display, a server that
+# wants an authorisation the game lacks: one line that names the display, and
+# nothing from the libraries below the game.
+printf '\x01\x00\x00\x01x\x00\x03999\x00\x12MIT-MAGIC-COOKIE-1\x00\x100123456789abcdef' >"$WORK/cookie"
+start_xvfb -auth "$WORK/cookie"
+for display in :59999 nowhere "$XVFB_DISPLAY"; do
+  (cd "$WORK" && DISPLAY=$display XAUTHORITY=/nonexistent "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+  status=$?
+  [ $status -eq 1 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF -- "$display" "$WORK/err" ||
+    fail "the display $display ended with $status and not in one line that names it"
+done
+grep -qF "recusou a conexão" "$WORK/err" || fail "the refusal is not told: $(cat "$WORK/err")"
 
 # Asked for without a display: one line, status 1.
 (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
@@ -207,27 +143,46 @@ saved=$STATUS
 # A larger window: the same screen at twice the size, black around it.
 xdotool windowmove --sync "$WINDOW" 0 0
 xdotool windowsize --sync "$WINDOW" 1300 820
-for ((i = 0; i < 100; i++)); do
-  sharp=$("$TOOL" sharp "$WINDOW") && [ "${sharp%%:*}" = "1300x820 scale 2" ] && break
-  sleep 0.05
-done
-[ "$sharp" = "1300x820 scale 2: 0 pixels off" ] || fail "the doubled picture is not sharp: $sharp"
+expect_placement "1300x820 sharp 1280x800 at 10,10 from 2: 0 pixels off"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the doubled window reads differently:
 $(diff <(echo "$saved") <(echo "$STATUS"))"
 expect_palette_only
 
-menu_to ABRIR
-keys Enter
-wait_for "│ DESEJA ABRIR       │"
-keys Enter
-wait_for "│ JOGO CARREGADO     │"
-keys Enter
-wait_for "│► ABRIR   │"
+load_save
 read_status
 [ "$STATUS" = "$saved" ] || fail "the loaded status screen differs from the saved one"
 
+# Made smaller than the picture (no window manager holds its minimum size
+# here), the window grows back to it, with the whole picture sharp in it.
+xdotool windowsize "$WINDOW" 300 200
+for ((i = 0; i < 400; i++)); do
+  [ "$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/ *Geometry: //p')" != 1300x820 ] && break
+  sleep 0.05
+done
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+read_status
+[ "$STATUS" = "$saved" ] || fail "the window made small reads differently"
+
 # The window manager's close request ends the game as SAIR does.
 "$TOOL" close "$WINDOW"
+expect_exit 0
+
+# ZARKOVEN_SCALE=fill on a 1920x1080 screen: the picture at 4:3 over the
+# whole height, drawn at twice its size and smoothed on to 1440x1080, still
+# every character in its place.
+start_xvfb -screen 0 1920x1080x24
+export DISPLAY=$XVFB_DISPLAY ZARKOVEN_SCALE=fill
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+expect_placement "640x480 smooth 640x480 at 0,0 from 1: 0 pixels off"
+xdotool windowmove --sync "$WINDOW" 0 0
+xdotool windowsize --sync "$WINDOW" 1920 1080
+expect_placement "1920x1080 smooth 1440x1080 at 240,0 from 2: 0 pixels off"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+expect_line 2 "│► STATUS  │"
+expect_line 20 "│   VYRA   │"
+keys ctrl+c
 expect_exit 0
 echo "ok"

@@ -5,8 +5,10 @@
 //
 // Usage: window_tool text WINDOW-ID      the 25 rows (40 columns when they fit)
 //        window_tool colours WINDOW-ID   the colours outside the palette, if any
-//        window_tool sharp WINDOW-ID     fails when the picture is not scaled by
-//                                        whole multiples with black borders
+//        window_tool sharp WINDOW-ID     fails when the picture is not placed as
+//                                        the game places it (ZARKOVEN_SCALE):
+//                                        black around it, and when scaled by
+//                                        whole multiples, every dot a block
 //        window_tool shot WINDOW-ID FILE.ppm
 //        window_tool close WINDOW-ID
 
@@ -35,10 +37,17 @@ struct Image {
   std::uint32_t at(int x, int y) const { return pixels[y * width + x]; }
 };
 
+// A window that has just gone (the game ended) is no crash of the tool.
+bool xFailed = false;
+int onXError(Display*, XErrorEvent*) {
+  xFailed = true;
+  return 0;
+}
+
 Image grab(Display* display, Window window) {
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, window, &attributes);
+  XWindowAttributes attributes{};
   Image image;
+  if (!XGetWindowAttributes(display, window, &attributes) || xFailed) return image;
   XImage* x =
       XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
   if (!x) return image;
@@ -55,14 +64,52 @@ Image grab(Display* display, Window window) {
   return image;
 }
 
-// The code of the glyph a cell shows (the one of the two colours that draws
-// it being the foreground), or -1 when no glyph matches.
-int decodeCell(const Image& image, const Font& font, int left, int top, int dot, int scale) {
-  const std::uint32_t first = image.at(left, top);
+// The picture's pixels as the window shows them, by their place in the
+// 640x400 picture: where it is scaled by whole multiples, the first pixel of
+// each block; where it is smoothed (ZARKOVEN_SCALE=fill), the pixel at the
+// middle of the dot, which the smoothing leaves in its own colour, taken as
+// the palette colour nearest to it.
+struct Picture {
+  const Image& image;
+  zarkoven::window::Placement place;
+
+  explicit Picture(const Image& shown)
+      : image(shown),
+        place(zarkoven::window::placePicture(
+            shown.width, shown.height,
+            zarkoven::window::scalingNamed(std::getenv("ZARKOVEN_SCALE")))) {}
+
+  std::uint32_t at(int px, int py) const {
+    using zarkoven::window::kPictureHeight;
+    using zarkoven::window::kPictureWidth;
+    if (place.exact())
+      return image.at(place.x + px * place.prescale, place.y + py * place.prescale);
+    const std::uint32_t p = image.at(place.x + (2 * px + 1) * place.width / (2 * kPictureWidth),
+                                     place.y + (2 * py + 1) * place.height / (2 * kPictureHeight));
+    const auto distance = [p](std::uint32_t q) {
+      int sum = 0;
+      for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        sum += d * d;
+      }
+      return sum;
+    };
+    const auto& palette = zarkoven::window::kPalette;
+    return *std::min_element(palette.begin(), palette.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return distance(a) < distance(b);
+    });
+  }
+};
+
+// The code of the glyph the cell at picture pixel (left, top) shows (the one
+// of the two colours that draws it being the foreground), or -1 when no glyph
+// matches.
+int decodeCell(const Picture& picture, const Font& font, int left, int top, int dot) {
+  const std::uint32_t first = picture.at(left, top);
   std::uint32_t other = first;
   for (int y = 0; y < 16 && other == first; ++y) {
     for (int x = 0; x < 8; ++x) {
-      const std::uint32_t p = image.at(left + x * dot * scale, top + y * scale);
+      const std::uint32_t p = picture.at(left + x * dot, top + y);
       if (p != first) other = p;
     }
   }
@@ -75,7 +122,7 @@ int decodeCell(const Image& image, const Font& font, int left, int top, int dot,
         bool same = true;
         for (int y = 0; y < 16 && same; ++y) {
           for (int x = 0; x < 8 && same; ++x) {
-            const bool lit = image.at(left + x * dot * scale, top + y * scale) == fg;
+            const bool lit = picture.at(left + x * dot, top + y) == fg;
             same = lit == font.lit(static_cast<std::uint8_t>(code), x, y);
           }
         }
@@ -87,8 +134,7 @@ int decodeCell(const Image& image, const Font& font, int left, int top, int dot,
 }
 
 int text(const Image& image, const Font& font) {
-  using namespace zarkoven::window;
-  const Viewport v = fitPicture(image.width, image.height);
+  const Picture picture(image);
   // The opening's 40 columns show in pairs of equal dots; try them first only
   // when every cell reads in them.
   for (int columns : {40, 80}) {
@@ -98,9 +144,7 @@ int text(const Image& image, const Font& font) {
     for (int row = 0; row < 25 && all; ++row) {
       std::string line;
       for (int column = 0; column < columns; ++column) {
-        const int left = v.x + column * 8 * dot * v.scale;
-        const int top = v.y + row * 16 * v.scale;
-        const int code = decodeCell(image, font, left, top, dot, v.scale);
+        const int code = decodeCell(picture, font, column * 8 * dot, row * 16, dot);
         if (code < 0) {
           all = columns == 80;
           line += '?';
@@ -128,21 +172,23 @@ int colours(const Image& image) {
   return 0;
 }
 
-// Pixels that break the whole-multiple scaling: inside the picture, unlike the
-// first pixel of their dot; outside it, not black.
+// Pixels that break the placement: outside the picture, not black; inside a
+// picture scaled by whole multiples, unlike the first pixel of their dot.
 int blurred(const Image& image) {
-  const zarkoven::window::Viewport v = zarkoven::window::fitPicture(image.width, image.height);
+  const zarkoven::window::Placement p = Picture(image).place;
   long wrong = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      const bool inside = x >= v.x && x < v.x + v.width() && y >= v.y && y < v.y + v.height();
-      const std::uint32_t expected = inside ? image.at(v.x + (x - v.x) / v.scale * v.scale,
-                                                       v.y + (y - v.y) / v.scale * v.scale)
+      const bool inside = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+      if (inside && !p.exact()) continue;
+      const std::uint32_t expected = inside ? image.at(p.x + (x - p.x) / p.prescale * p.prescale,
+                                                       p.y + (y - p.y) / p.prescale * p.prescale)
                                             : 0;
       wrong += image.at(x, y) != expected;
     }
   }
-  std::printf("%dx%d scale %d: %ld pixels off\n", image.width, image.height, v.scale, wrong);
+  std::printf("%dx%d %s %dx%d at %d,%d from %d: %ld pixels off\n", image.width, image.height,
+              p.exact() ? "sharp" : "smooth", p.width, p.height, p.x, p.y, p.prescale, wrong);
   return wrong == 0 ? 0 : 1;
 }
 
@@ -184,6 +230,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_tool: no display\n");
     return 1;
   }
+  XSetErrorHandler(onXError);
   const std::string command = argv[1];
   const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
   int status = 2;

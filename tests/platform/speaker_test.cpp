@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -6,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -14,14 +18,17 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
-#include "platform/system/system_clock.h"
 #include "support/doubles.h"
+#include "platform/sdl/sdl_library.h"
+#include "platform/system/system_clock.h"
 
 namespace zarkoven {
 namespace {
@@ -432,6 +439,193 @@ TEST_F(SpeakerTest, SdlDeviceGetsEveryToneSampleThenSilence) {
   // Both tones and the pause between them, nothing lost at the close.
   EXPECT_NEAR(last - first, samplesFor(0.11), 2);
   EXPECT_EQ(std::count_if(first, last, sounding), 2 * samplesFor(0.05));
+}
+
+// Fake time that the audio thread and the test may read and move at once; it
+// counts its readings, so the test can tell that the clock has been looked at.
+class SharedFakeTime : public MonotonicTime {
+ public:
+  double monotonicSeconds() override {
+    ++readings;
+    return now;
+  }
+  void sleepUntil(double deadline) override {
+    double was = now;
+    while (was < deadline && !now.compare_exchange_weak(was, deadline)) {
+    }
+  }
+  std::atomic<double> now{5000};
+  std::atomic<int> readings{0};
+};
+
+// SDL's audio as the test drives it: each buffer the device would ask for is
+// asked for by the test, on the thread it chooses.
+struct FakeAudio {
+  static inline std::mutex mutex;
+  static inline std::condition_variable changed;
+  static inline SDL_AudioCallback callback = nullptr;
+  static inline void* userdata = nullptr;
+  static inline int opens = 0;
+  static inline int closes = 0;
+  static inline std::vector<double> closedAt;
+  static inline SharedFakeTime* time = nullptr;
+
+  static sdl::Functions functions(SharedFakeTime& clock) {
+    std::lock_guard lock(mutex);
+    callback = nullptr;
+    opens = closes = 0;
+    closedAt.clear();
+    time = &clock;
+    sdl::Functions f;
+    f.SDL_SetHint = [](const char*, const char*) { return SDL_TRUE; };
+    f.SDL_InitSubSystem = [](Uint32) { return 0; };
+    f.SDL_QuitSubSystem = [](Uint32) {};
+    f.SDL_OpenAudioDevice = [](const char*, int, const SDL_AudioSpec* wanted,
+                               SDL_AudioSpec* obtained, int) -> SDL_AudioDeviceID {
+      std::lock_guard lock(mutex);
+      *obtained = *wanted;
+      callback = wanted->callback;
+      userdata = wanted->userdata;
+      ++opens;
+      changed.notify_all();
+      return 7;
+    };
+    f.SDL_PauseAudioDevice = [](SDL_AudioDeviceID, int) {};
+    f.SDL_CloseAudioDevice = [](SDL_AudioDeviceID) {
+      std::lock_guard lock(mutex);
+      closedAt.push_back(time->monotonicSeconds());
+      ++closes;
+      changed.notify_all();
+    };
+    f.audio = true;
+    return f;
+  }
+
+  // `count` buffers of 512 samples, as the device plays them.
+  static std::vector<std::int16_t> play(int count) {
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < count; ++i) {
+      std::int16_t buffer[512];
+      callback(userdata, reinterpret_cast<Uint8*>(buffer), sizeof buffer);
+      out.insert(out.end(), buffer, buffer + 512);
+    }
+    return out;
+  }
+
+  static int closed() {
+    std::lock_guard lock(mutex);
+    return closes;
+  }
+
+  // Waits (with a generous limit, never as a measure) until the device has
+  // been closed `count` times.
+  static bool waitForCloses(int count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return closes >= count; });
+  }
+
+  // Waits likewise until the clock has been read twice more or the device
+  // closed.
+  static void waitForTwoReadings() {
+    const int before = time->readings;
+    for (int i = 0; i < 20000 && time->readings < before + 2; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (closes > 0) return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
+
+// The buffers a call of `seconds` of sound fills, with the lead before it and
+// the two silent buffers after, which the device plays before its thread
+// sleeps.
+int buffersFor(double seconds) {
+  return static_cast<int>(std::ceil(samplesFor(SdlSpeaker::kLeadSeconds + seconds) / 512.0)) + 2;
+}
+
+TEST(SdlSpeakerIdle, ClosesTheDeviceAfterTheIdleTimeAndReopensAtTheNextTone) {
+  constexpr double kIdle = 0.05;
+  SharedFakeTime time;
+  Timeline timeline(time);
+  const sdl::Functions fake = FakeAudio::functions(time);
+  auto speaker = SdlSpeaker::open(timeline, fake, kIdle);
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_EQ(FakeAudio::opens, 1);
+
+  const std::vector<Tone> first = {{441, 0.05}};
+  speaker->play(first, {});
+  std::vector<std::int16_t> heard = FakeAudio::play(buffersFor(0.05));
+  const double dryAt = time.now;
+
+  // The device's next buffer finds nothing to play: its thread sleeps until
+  // the idle time has passed on the clock, then the device is closed.
+  std::thread device([] { FakeAudio::play(1); });
+  time.now = dryAt + kIdle / 2;
+  FakeAudio::waitForTwoReadings();
+  EXPECT_EQ(FakeAudio::closed(), 0) << "closed before the idle time was up";
+  time.now = dryAt + kIdle;
+  ASSERT_TRUE(FakeAudio::waitForCloses(1)) << "the idle device was never closed";
+  device.join();
+  EXPECT_GE(FakeAudio::closedAt[0], dryAt + kIdle) << "closed before the idle time was up";
+  EXPECT_EQ(FakeAudio::opens, 1);
+
+  // The next tone opens it again, and is heard after the lead, whole.
+  const std::vector<Tone> second = {{880, 0.05}, {0, 0.01}, {660, 0.02}};
+  speaker->play(second, {});
+  EXPECT_EQ(FakeAudio::opens, 2);
+  const std::vector<std::int16_t> after = FakeAudio::play(buffersFor(0.08));
+  heard.insert(heard.end(), after.begin(), after.end());
+
+  SquareWave wave(kRate, 0.2 * 32767);
+  std::vector<std::int16_t> expected;
+  wave.render(0, SdlSpeaker::kLeadSeconds, expected);
+  wave.render(441, 0.05, expected);
+  const std::size_t firstEnd = expected.size();
+  wave.render(0, SdlSpeaker::kLeadSeconds, expected);
+  for (const Tone& tone : second) wave.render(tone.frequency, tone.seconds, expected);
+  // The device hears the first call, silence up to the close, then the second.
+  ASSERT_GE(heard.size(), expected.size() + 512);
+  const auto secondAt = heard.begin() + static_cast<long>(buffersFor(0.05)) * 512;
+  EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + firstEnd, heard.begin()));
+  EXPECT_TRUE(
+      std::all_of(heard.begin() + firstEnd, secondAt, [](std::int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::equal(expected.begin() + firstEnd, expected.end(), secondAt));
+
+  speaker.reset();
+  EXPECT_EQ(FakeAudio::closed(), 2);
+}
+
+int threadCount() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                        std::filesystem::directory_iterator()));
+}
+
+// Waits (with a generous limit) until the process has `count` threads.
+bool threadsBecome(int count) {
+  for (int i = 0; i < 20000; ++i) {
+    if (threadCount() == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The same on SDL itself, whose device lock the sleeping audio thread holds.
+TEST_F(SpeakerTest, TheRealIdleDeviceClosesAndOpensForTheNextTone) {
+  SdlDriver driver("dummy");
+  SystemClock clock;
+  const int before = threadCount();
+  auto speaker = SdlSpeaker::open(clock.timeline(), sdl::functions(), 0.05);
+  ASSERT_NE(speaker, nullptr);
+  // SDL's audio thread and the speaker's closer.
+  EXPECT_TRUE(threadsBecome(before + 2));
+  speaker->play(std::vector<Tone>{{440, 0.02}}, {});
+  EXPECT_TRUE(threadsBecome(before + 1)) << "the audio thread outlived the idle time";
+  speaker->play(std::vector<Tone>{{440, 0.02}}, {});
+  EXPECT_TRUE(threadsBecome(before + 2)) << "no audio thread for the next tone";
+  speaker.reset();
+  EXPECT_TRUE(threadsBecome(before));
 }
 
 }  // namespace

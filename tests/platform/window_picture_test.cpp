@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -121,6 +125,38 @@ TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
   EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
 }
 
+TEST(WindowFont, AFifoOrADirectoryIsRefusedAtOnce) {
+  char pattern[] = "/tmp/zarkoven_font_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string fifo = dir + "/font.psf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir}) {
+    // In a child, so that a font reader that waits for a writer shows as a
+    // failure instead of holding up the tests.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      const bool refused =
+          !loadFont(path, error) && error == "a fonte " + path + " não é um arquivo comum";
+      _exit(refused ? 0 : 1);
+    }
+    int status = -1;
+    for (int i = 0; i < 20000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(1000);
+    if (status == -1) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << path << ": the font reader waits on it";
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << path << ": not refused as no file";
+    }
+  }
+  unlink(fifo.c_str());
+  rmdir(dir.c_str());
+}
+
 // Every pixel of every cell is the cell's foreground where the glyph is lit
 // and its background elsewhere; in 40 columns each dot is two pixels wide.
 void expectCellsDrawn(const TextScreen& screen, const Font& font) {
@@ -194,6 +230,43 @@ TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
     EXPECT_EQ(v.scale, c.scale) << c.width << "x" << c.height;
     EXPECT_EQ(v.x, c.x) << c.width << "x" << c.height;
     EXPECT_EQ(v.y, c.y) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowPicture, APlacementFitsWholeSharpByDefaultAndFillsAtFourToThreeOnRequest) {
+  struct Case {
+    Scaling scaling;
+    int width, height;
+    Placement expected;
+  };
+  const Scaling whole = Scaling::WholeMultiples;
+  const Scaling fill = Scaling::Fill;
+  for (const Case& c : std::vector<Case>{
+           {whole, 640, 400, {0, 0, 640, 400, 1}},
+           {whole, 1920, 1080, {320, 140, 1280, 800, 2}},
+           {whole, 2000, 800, {360, 0, 1280, 800, 2}},
+           // Smaller than the picture: smoothed down whole, never cut.
+           {whole, 600, 300, {60, 0, 480, 300, 1}},
+           {whole, 320, 400, {0, 100, 320, 200, 1}},
+           {fill, 1920, 1080, {240, 0, 1440, 1080, 2}},
+           {fill, 3840, 2160, {480, 0, 2880, 2160, 4}},
+           {fill, 640, 480, {0, 0, 640, 480, 1}},
+           {fill, 1280, 1024, {0, 32, 1280, 960, 2}},
+           {fill, 640, 400, {53, 0, 533, 400, 1}},
+           {fill, 1, 1, {0, 0, 1, 1, 1}},
+       }) {
+    const Placement p = placePicture(c.width, c.height, c.scaling);
+    const Placement& e = c.expected;
+    EXPECT_EQ(std::vector<int>({p.x, p.y, p.width, p.height, p.prescale}),
+              std::vector<int>({e.x, e.y, e.width, e.height, e.prescale}))
+        << (c.scaling == fill ? "fill " : "whole ") << c.width << "x" << c.height;
+  }
+  EXPECT_TRUE(placePicture(1920, 1080, whole).exact());
+  EXPECT_FALSE(placePicture(1920, 1080, fill).exact());
+  EXPECT_FALSE(placePicture(600, 300, whole).exact());
+  EXPECT_EQ(scalingNamed("fill"), fill);
+  for (const char* other : {static_cast<const char*>(nullptr), "", "2", "whole"}) {
+    EXPECT_EQ(scalingNamed(other), whole) << (other ? other : "unset");
   }
 }
 

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
+#include "platform/window/display_probe.h"
 #include "platform/window/picture.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_keys.h"
@@ -53,6 +59,64 @@ TEST(WindowKeys, TextBecomesCodePage437KeysAndTheRestStillAKey) {
   EXPECT_EQ(keysOfText("ã"), (std::vector<std::string>{keys::unknown}));
 }
 
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnvironment {
+ public:
+  void set(const char* name, const char* value) {
+    if (saved_.find(name) == saved_.end()) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(DisplayProbe, AWaylandDisplayServesOnlyWhenItsSocketAnswers) {
+  char pattern[] = "/tmp/zarkoven_wayland_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string runtime = pattern;
+  ScopedEnvironment environment;
+  environment.set("DISPLAY", nullptr);
+  environment.set("WAYLAND_DISPLAY", "wayland-zk");
+  environment.set("XDG_RUNTIME_DIR", nullptr);
+  DisplayProbe probe = probeDisplays();
+  EXPECT_EQ(probe.drivers, "");
+  EXPECT_EQ(
+      probe.problem,
+      "a tela wayland-zk (WAYLAND_DISPLAY) não foi achada: XDG_RUNTIME_DIR não está definido");
+
+  environment.set("XDG_RUNTIME_DIR", runtime.c_str());
+  probe = probeDisplays();
+  EXPECT_EQ(probe.drivers, "");
+  EXPECT_EQ(probe.problem, "a tela wayland-zk (WAYLAND_DISPLAY) não responde");
+
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = runtime + "/wayland-zk";
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(server, 1), 0);
+  probe = probeDisplays();
+  EXPECT_EQ(probe.drivers, "wayland");
+  EXPECT_EQ(probe.problem, "");
+  EXPECT_EQ(probe.displays, "WAYLAND_DISPLAY=wayland-zk");
+  close(server);
+  unlink(path.c_str());
+  rmdir(runtime.c_str());
+}
+
 // The real window on SDL's off-screen video driver: what it draws, read back,
 // and the events it is sent.
 class OffscreenWindow : public ::testing::Test {
@@ -65,7 +129,7 @@ class OffscreenWindow : public ::testing::Test {
     font_ = *loaded;
     window_ = Window::open(font_, clock_, error);
     if (!window_) GTEST_SKIP() << "no off-screen video: " << error;
-    ASSERT_TRUE(sdl::bind(pushEvent_, "SDL_PushEvent"));
+    pushEvent_ = sdl::functions().SDL_PushEvent;
   }
 
   std::vector<std::uint32_t> picture(const TextScreen& screen) {
@@ -165,6 +229,23 @@ TEST_F(OffscreenWindow, ClosingTheWindowCallsTheCloseHandler) {
   press(SDLK_c, KMOD_LCTRL);
   EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(closes, 3);
+}
+
+TEST_F(OffscreenWindow, TheWindowsCloseEndsTheClosingLineAndTheWindowWithIt) {
+  int closes = 0;
+  window_->setCloseHandler([&] { ++closes; });
+  window_->present(TextScreen{});
+  TextScreen last;
+  last.at(1, 1) = Cell{'Z'};
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  pushEvent_(&event);
+  window_->finish(last);
+  // It ended the wait; the quit command is not run a second time.
+  EXPECT_EQ(closes, 0);
+  int width = 0, height = 0;
+  EXPECT_TRUE(window_->readPixels(width, height).empty());
+  window_->finish(last);
 }
 
 }  // namespace

@@ -46,30 +46,6 @@ class QuietStderr {
   int saved_;
 };
 
-// SDL's functions, bound by name from the library opened at run time.
-struct Sdl {
-  decltype(&SDL_SetHint) setHint = nullptr;
-  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
-  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
-  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
-  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
-
-  bool bind() {
-    return sdl::load() && sdl::bind(setHint, "SDL_SetHint") &&
-           sdl::bind(initSubSystem, "SDL_InitSubSystem") &&
-           sdl::bind(quitSubSystem, "SDL_QuitSubSystem") &&
-           sdl::bind(openAudioDevice, "SDL_OpenAudioDevice") &&
-           sdl::bind(pauseAudioDevice, "SDL_PauseAudioDevice") &&
-           sdl::bind(closeAudioDevice, "SDL_CloseAudioDevice");
-  }
-};
-
-Sdl& functions() {
-  static Sdl sdl;
-  return sdl;
-}
-
 // Buffers of silence the device plays after the last sample before its thread
 // sleeps: the last tones are then surely out of SDL's hands.
 constexpr int kSilentBuffersBeforeIdle = 2;
@@ -77,15 +53,26 @@ constexpr int kSilentBuffersBeforeIdle = 2;
 // Runs on SDL's audio thread. Pausing the device would not stop that thread
 // (a paused SDL 2 device still wakes for every buffer, about 86 times a
 // second), so when there is nothing left to play it sleeps here instead, until
-// the next tones or the close.
+// the next tones or the close; once it has slept the idle time on the clock it
+// asks the closer to close the device.
 void SDLCALL feedDevice(void* userdata, Uint8* stream, int length) {
   auto& feed = *static_cast<SdlSpeaker::Feed*>(userdata);
   std::unique_lock lock(feed.mutex);
-  feed.idle = true;
-  feed.wake.wait(lock, [&] {
-    return feed.closing || !feed.samples.empty() || feed.silentBuffers < kSilentBuffersBeforeIdle;
-  });
-  feed.idle = false;
+  while (!feed.stop && feed.samples.empty() && feed.silentBuffers >= kSilentBuffersBeforeIdle) {
+    feed.asleep = true;
+    if (feed.closeWanted) {
+      feed.wake.wait(lock);
+      continue;
+    }
+    const double left = feed.dryAt + feed.idleCloseSeconds - feed.time->monotonicSeconds();
+    if (left <= 0) {
+      feed.closeWanted = true;
+      feed.idle.notify_one();
+      continue;
+    }
+    feed.wake.wait_for(lock, std::chrono::duration<double>(left));
+  }
+  feed.asleep = false;
   const std::size_t wanted = static_cast<std::size_t>(length) / 2;
   const std::size_t taken = std::min(wanted, feed.samples.size());
   for (std::size_t i = 0; i < taken; ++i) {
@@ -95,6 +82,7 @@ void SDLCALL feedDevice(void* userdata, Uint8* stream, int length) {
   std::memset(stream + 2 * taken, 0, 2 * (wanted - taken));
   feed.samples.erase(feed.samples.begin(), feed.samples.begin() + static_cast<long>(taken));
   feed.silentBuffers = taken == 0 ? feed.silentBuffers + 1 : 0;
+  if (feed.silentBuffers == kSilentBuffersBeforeIdle) feed.dryAt = feed.time->monotonicSeconds();
 }
 
 void sleepFor(double seconds) {
@@ -104,71 +92,127 @@ void sleepFor(double seconds) {
 }  // namespace
 
 std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline) {
-  Sdl& sdl = functions();
-  QuietStderr quiet;
-  if (!sdl.bind()) return nullptr;
-  signals::BlockedForNewThreads blocked;
-  // The game handles its own termination signals.
-  sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl.setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
-  if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  return open(timeline, sdl::functions(), kIdleCloseSeconds);
+}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(Timeline& timeline, const sdl::Functions& sdl,
+                                             double idleCloseSeconds) {
+  {
+    QuietStderr quiet;
+    if (!sdl.audio) return nullptr;
+    // The game handles its own termination signals.
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ZARKOVEN");
+    const signals::BlockedForNewThreads blocked;
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+  }
+  std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(timeline, sdl, idleCloseSeconds));
+  if (!speaker->openDevice()) return nullptr;
+  const signals::BlockedForNewThreads blocked;
+  speaker->closer_ = std::thread([s = speaker.get()] { s->closeWhenIdle(); });
+  return speaker;
+}
+
+SdlSpeaker::SdlSpeaker(Timeline& timeline, const sdl::Functions& sdl, double idleCloseSeconds)
+    : PacedSpeaker(timeline), sdl_(sdl), feed_(std::make_unique<Feed>()) {
+  feed_->time = &timeline.time();
+  feed_->idleCloseSeconds = idleCloseSeconds;
+}
+
+bool SdlSpeaker::openDevice() {
+  {
+    std::lock_guard lock(feed_->mutex);
+    feed_->stop = false;
+    feed_->closeWanted = false;
+    feed_->silentBuffers = 0;
+  }
   SDL_AudioSpec wanted{};
-  wanted.freq = 44100;
+  // Reopened after an idle close, the device keeps the rate of the samples
+  // already made for it.
+  wanted.freq = sampleRate_ > 0 ? sampleRate_ : 44100;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
   wanted.samples = 512;
   wanted.callback = feedDevice;
-  auto feed = std::make_unique<Feed>();
-  wanted.userdata = feed.get();
+  wanted.userdata = feed_.get();
   SDL_AudioSpec obtained{};
-  const SDL_AudioDeviceID device =
-      sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  QuietStderr quiet;
+  const signals::BlockedForNewThreads blocked;
+  const SDL_AudioDeviceID device = sdl_.SDL_OpenAudioDevice(
+      nullptr, 0, &wanted, &obtained, sampleRate_ > 0 ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0 || obtained.freq <= 0) {
-    if (device != 0) sdl.closeAudioDevice(device);
-    sdl.quitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    if (device != 0) sdl_.SDL_CloseAudioDevice(device);
+    return false;
   }
-  std::unique_ptr<SdlSpeaker> speaker(
-      new SdlSpeaker(timeline, device, obtained.freq,
-                     static_cast<double>(obtained.samples) / obtained.freq, std::move(feed)));
-  sdl.pauseAudioDevice(device, 0);
-  return speaker;
+  device_ = device;
+  if (sampleRate_ == 0) {
+    sampleRate_ = obtained.freq;
+    bufferSeconds_ = static_cast<double>(obtained.samples) / obtained.freq;
+    wave_ = SquareWave(sampleRate_, kAmplitude);
+  }
+  sdl_.SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
-SdlSpeaker::SdlSpeaker(Timeline& timeline, std::uint32_t device, int sampleRate,
-                       double bufferSeconds, std::unique_ptr<Feed> feed)
-    : PacedSpeaker(timeline),
-      device_(device),
-      bufferSeconds_(bufferSeconds),
-      wave_(sampleRate, kAmplitude),
-      feed_(std::move(feed)) {}
+void SdlSpeaker::closeDevice() {
+  {
+    // The audio thread may be asleep in the callback, holding SDL's lock of
+    // the device, which closing the device takes.
+    std::lock_guard lock(feed_->mutex);
+    feed_->stop = true;
+    feed_->samples.clear();
+  }
+  feed_->wake.notify_all();
+  QuietStderr quiet;
+  sdl_.SDL_CloseAudioDevice(device_);
+  device_ = 0;
+}
+
+void SdlSpeaker::closeWhenIdle() {
+  std::unique_lock lock(feed_->mutex);
+  for (;;) {
+    feed_->idle.wait(lock, [&] { return feed_->quit || feed_->closeWanted; });
+    if (feed_->quit) return;
+    lock.unlock();
+    {
+      std::lock_guard device(deviceMutex_);
+      bool stillIdle = false;
+      {
+        std::lock_guard again(feed_->mutex);
+        // New tones may have come between the ask and the lock.
+        stillIdle = feed_->closeWanted && !feed_->quit && feed_->samples.empty();
+        feed_->closeWanted = false;
+      }
+      if (stillIdle && device_ != 0) closeDevice();
+    }
+    lock.lock();
+  }
+}
 
 SdlSpeaker::~SdlSpeaker() {
+  {
+    std::lock_guard lock(feed_->mutex);
+    feed_->quit = true;
+  }
+  feed_->idle.notify_all();
+  if (closer_.joinable()) closer_.join();
   // On a termination signal the sound may stop at once. The waits here do not
   // go through the clock, which would honour that signal again from inside the
   // cleanup and end the program before the device is closed.
-  if (!signals::pending()) {
+  if (device_ != 0 && !signals::pending()) {
     MonotonicTime& time = timeline().time();
     const double giveUp = time.monotonicSeconds() + kDrainLimit;
     while (queuedSamples() > 0 && time.monotonicSeconds() < giveUp) sleepFor(0.002);
     sleepFor(bufferSeconds_);
   }
-  {
-    // The audio thread may be asleep in the callback, holding SDL's lock of
-    // the device, which closing the device takes.
-    std::lock_guard lock(feed_->mutex);
-    feed_->closing = true;
-  }
-  feed_->wake.notify_all();
+  if (device_ != 0) closeDevice();
   QuietStderr quiet;
-  Sdl& sdl = functions();
-  sdl.closeAudioDevice(device_);
-  sdl.quitSubSystem(SDL_INIT_AUDIO);
+  sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlSpeaker::idle() {
   std::lock_guard lock(feed_->mutex);
-  return feed_->idle;
+  return feed_->asleep;
 }
 
 std::size_t SdlSpeaker::queuedSamples() {
@@ -177,6 +221,10 @@ std::size_t SdlSpeaker::queuedSamples() {
 }
 
 void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
+  std::lock_guard device(deviceMutex_);
+  // After an idle close; with no device now the tones go unheard, with the
+  // same waits.
+  if (device_ == 0 && !openDevice()) return;
   const double rate = wave_.sampleRate();
   if (queuedSamples() / rate > Clock::kCatchUpLimit + kLeadSeconds) {
     // The device takes samples more slowly than the clock runs: starting
@@ -193,7 +241,8 @@ void SdlSpeaker::sound(std::span<const Tone> tones, double gapSeconds) {
     std::lock_guard lock(feed_->mutex);
     feed_->samples.insert(feed_->samples.end(), samples_.begin(), samples_.end());
     feed_->silentBuffers = 0;
-    feed_->idle = false;
+    feed_->closeWanted = false;
+    feed_->asleep = false;
   }
   feed_->wake.notify_one();
 }

@@ -1,25 +1,72 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <SDL.h>
+
 // SDL2 is opened at run time, the first time sound or the window needs it, so
 // that a silent game in a terminal never maps it (or the display and sound
 // server libraries it pulls in). The code that uses SDL is compiled against
-// its headers for the types and binds each function it calls by name.
+// its headers for the types and calls SDL only through the table below.
 
 namespace zarkoven::sdl {
 
-// Opens the SDL2 library once; false when it is not installed.
-bool load();
+// The functions both the speaker and the window call.
+#define ZARKOVEN_SDL_COMMON_FUNCTIONS(X) \
+  X(SDL_SetHint)                         \
+  X(SDL_GetError)                        \
+  X(SDL_InitSubSystem)                   \
+  X(SDL_QuitSubSystem)
 
-// The address of an SDL function, or nullptr (also when the library is
-// missing).
-void* symbol(const char* name);
+// The speaker's.
+#define ZARKOVEN_SDL_AUDIO_FUNCTIONS(X) \
+  X(SDL_OpenAudioDevice)                \
+  X(SDL_PauseAudioDevice)               \
+  X(SDL_CloseAudioDevice)
 
-// Binds `function` to the SDL function of that name; false when there is none.
-template <typename F>
-bool bind(F*& function, const char* name) {
-  function = reinterpret_cast<F*>(symbol(name));
-  return function != nullptr;
-}
+// The window's.
+#define ZARKOVEN_SDL_VIDEO_FUNCTIONS(X) \
+  X(SDL_GetCurrentVideoDriver)          \
+  X(SDL_CreateWindow)                   \
+  X(SDL_DestroyWindow)                  \
+  X(SDL_SetWindowMinimumSize)           \
+  X(SDL_SetWindowSize)                  \
+  X(SDL_SetWindowFullscreen)            \
+  X(SDL_GetWindowSurface)               \
+  X(SDL_UpdateWindowSurface)            \
+  X(SDL_CreateRGBSurfaceWithFormat)     \
+  X(SDL_CreateRGBSurfaceWithFormatFrom) \
+  X(SDL_ConvertSurfaceFormat)           \
+  X(SDL_FreeSurface)                    \
+  X(SDL_FillRect)                       \
+  X(SDL_UpperBlitScaled)                \
+  X(SDL_SetWindowIcon)                  \
+  X(SDL_WaitEventTimeout)               \
+  X(SDL_PollEvent)                      \
+  X(SDL_PushEvent)                      \
+  X(SDL_StartTextInput)
+
+// Newer than the rest (SDL 2.0.16): nullptr on an older SDL, where the window
+// does without.
+#define ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(X) X(SDL_SoftStretchLinear)
+
+// SDL's functions as the game calls them: the installed library's, or a test's
+// stand-ins.
+struct Functions {
+// A declared name cannot stand in parentheses.
+#define ZARKOVEN_SDL_DECLARE(name) \
+  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
+  ZARKOVEN_SDL_COMMON_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+  ZARKOVEN_SDL_AUDIO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+  ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+#undef ZARKOVEN_SDL_DECLARE
+  // Every function of that part (and the common ones) is there.
+  bool audio = false;
+  bool video = false;
+};
+
+// The functions of the installed SDL 2, bound by name the first time they are
+// asked for; both parts false when the library is missing.
+const Functions& functions();
 
 }  // namespace zarkoven::sdl

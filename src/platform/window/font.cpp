@@ -2,7 +2,11 @@
 #include "platform/window/font.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -139,16 +143,31 @@ std::optional<Font> loadFont(const std::string& path, std::string& error) {
     error = "falta a biblioteca zlib (libz.so.1) para ler a fonte " + path;
     return std::nullopt;
   }
-  auto* gzOpen = reinterpret_cast<GzFile (*)(const char*, const char*)>(dlsym(zlib, "gzopen"));
+  auto* gzDopen = reinterpret_cast<GzFile (*)(int, const char*)>(dlsym(zlib, "gzdopen"));
   auto* gzRead = reinterpret_cast<int (*)(GzFile, void*, unsigned)>(dlsym(zlib, "gzread"));
   auto* gzClose = reinterpret_cast<int (*)(GzFile)>(dlsym(zlib, "gzclose"));
-  if (!gzOpen || !gzRead || !gzClose) {
+  if (!gzDopen || !gzRead || !gzClose) {
     error = "a biblioteca zlib instalada não serve para ler a fonte";
     return std::nullopt;
   }
-  GzFile file = gzOpen(path.c_str(), "rb");
+  // Not blocking, so that a FIFO (or a device) is refused at once instead of
+  // waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENOENT ? "a fonte " + path + " não foi encontrada (pacote console-data)"
+                            : "a fonte " + path + " não pôde ser aberta";
+    return std::nullopt;
+  }
+  struct stat status{};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    error = "a fonte " + path + " não é um arquivo comum";
+    return std::nullopt;
+  }
+  GzFile file = gzDopen(fd, "rb");
   if (!file) {
-    error = "a fonte " + path + " não foi encontrada (pacote console-data)";
+    ::close(fd);
+    error = "a fonte " + path + " não pôde ser lida";
     return std::nullopt;
   }
   // A console font is a few kilobytes; anything far larger is not one.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string_view>
 
 namespace zarkoven::window {
 
@@ -57,6 +58,35 @@ Viewport fitPicture(int drawableWidth, int drawableHeight) {
   v.x = (drawableWidth - v.width()) / 2;
   v.y = (drawableHeight - v.height()) / 2;
   return v;
+}
+
+Scaling scalingNamed(const char* setting) {
+  return setting && std::string_view(setting) == "fill" ? Scaling::Fill : Scaling::WholeMultiples;
+}
+
+Placement placePicture(int drawableWidth, int drawableHeight, Scaling scaling) {
+  const int w = std::max(drawableWidth, 1);
+  const int h = std::max(drawableHeight, 1);
+  Placement p;
+  if (scaling == Scaling::WholeMultiples && w >= kPictureWidth && h >= kPictureHeight) {
+    const Viewport v = fitPicture(w, h);
+    p = Placement{v.x, v.y, v.width(), v.height(), v.scale};
+    return p;
+  }
+  // The shape the picture keeps: the drawable's largest rectangle of it.
+  const int shapeWidth = scaling == Scaling::Fill ? 4 : kPictureWidth;
+  const int shapeHeight = scaling == Scaling::Fill ? 3 : kPictureHeight;
+  if (static_cast<long>(w) * shapeHeight <= static_cast<long>(h) * shapeWidth) {
+    p.width = w;
+    p.height = std::max(1, static_cast<int>(static_cast<long>(w) * shapeHeight / shapeWidth));
+  } else {
+    p.height = h;
+    p.width = std::max(1, static_cast<int>(static_cast<long>(h) * shapeWidth / shapeHeight));
+  }
+  p.prescale = std::max(1, std::min(p.width / kPictureWidth, p.height / kPictureHeight));
+  p.x = (w - p.width) / 2;
+  p.y = (h - p.height) / 2;
+  return p;
 }
 
 }  // namespace zarkoven::window

@@ -39,4 +39,32 @@ struct Viewport {
 };
 Viewport fitPicture(int drawableWidth, int drawableHeight);
 
+// How the picture fills a drawable (ZARKOVEN_SCALE).
+enum class Scaling {
+  // By the largest whole multiple that fits: every dot a square of pixels.
+  WholeMultiples,
+  // As a 4:3 monitor showed the 640x400 mode: the largest 4:3 rectangle of the
+  // drawable (its full height on a wide screen), the picture first drawn at
+  // the largest whole multiple that fits in it, then smoothed on to its size.
+  Fill,
+};
+// "fill" is Fill; unset, empty or anything else WholeMultiples.
+Scaling scalingNamed(const char* setting);
+
+// Where the picture goes: its rectangle in the drawable, centred, the rest
+// black, and the whole multiple it is drawn at before it is smoothed to the
+// rectangle (not at all when exact()). It always fits whole: a drawable
+// smaller than the picture gets it smoothed down, never cut.
+struct Placement {
+  int x = 0;
+  int y = 0;
+  int width = kPictureWidth;
+  int height = kPictureHeight;
+  int prescale = 1;
+  bool exact() const {
+    return width == kPictureWidth * prescale && height == kPictureHeight * prescale;
+  }
+};
+Placement placePicture(int drawableWidth, int drawableHeight, Scaling scaling);
+
 }  // namespace zarkoven::window

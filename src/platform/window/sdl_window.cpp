@@ -14,52 +14,31 @@
 
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/signals.h"
+#include "platform/window/display_probe.h"
 #include "platform/window/picture.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/x11_errors.h"
 
 namespace zarkoven::window {
 
-// Every SDL function the window calls, bound by name when it opens.
-#define ZARKOVEN_SDL_VIDEO_FUNCTIONS(X) \
-  X(SDL_SetHint)                        \
-  X(SDL_GetError)                       \
-  X(SDL_InitSubSystem)                  \
-  X(SDL_GetCurrentVideoDriver)          \
-  X(SDL_QuitSubSystem)                  \
-  X(SDL_CreateWindow)                   \
-  X(SDL_DestroyWindow)                  \
-  X(SDL_SetWindowMinimumSize)           \
-  X(SDL_SetWindowFullscreen)            \
-  X(SDL_GetWindowSurface)               \
-  X(SDL_UpdateWindowSurface)            \
-  X(SDL_CreateRGBSurfaceWithFormatFrom) \
-  X(SDL_ConvertSurfaceFormat)           \
-  X(SDL_FreeSurface)                    \
-  X(SDL_FillRect)                       \
-  X(SDL_UpperBlitScaled)                \
-  X(SDL_SetWindowIcon)                  \
-  X(SDL_WaitEventTimeout)               \
-  X(SDL_PollEvent)                      \
-  X(SDL_PushEvent)                      \
-  X(SDL_StartTextInput)
-
 struct Window::Sdl {
-// A declared name cannot stand in parentheses.
-#define ZARKOVEN_DECLARE(name) \
-  decltype(&::name) name = nullptr;  // NOLINT(bugprone-macro-parentheses)
-  ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_DECLARE)
-#undef ZARKOVEN_DECLARE
+  const sdl::Functions& f = sdl::functions();
   bool videoOpen = false;
   SDL_Window* window = nullptr;
   // The picture as SDL sees it, over the window's own pixel buffer.
   SDL_Surface* picture = nullptr;
+  // The picture at a whole multiple, in the window's format, before it is
+  // smoothed on to a size that is none.
+  SDL_Surface* prescaled = nullptr;
 
-  bool bind() {
-    bool all = true;
-#define ZARKOVEN_BIND(name) all = sdl::bind(name, #name) && all;
-    ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_BIND)
-#undef ZARKOVEN_BIND
-    return all;
+  SDL_Surface* prescaledFor(int scale, Uint32 format) {
+    if (prescaled && prescaled->w == kPictureWidth * scale && prescaled->format->format == format) {
+      return prescaled;
+    }
+    if (prescaled) f.SDL_FreeSurface(prescaled);
+    prescaled = f.SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth * scale, kPictureHeight * scale,
+                                                 32, format);
+    return prescaled;
   }
 };
 
@@ -99,29 +78,45 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta: não há tela (DISPLAY ou WAYLAND_DISPLAY)";
     return nullptr;
   }
+  // Left to itself SDL tries one driver after the other, and the libraries
+  // below it print each failure to standard error; it is told which drivers
+  // reach a display instead, and the player is told which displays did not.
+  const bool driverAsked = named("SDL_VIDEODRIVER");
+  DisplayProbe probe;
+  if (!driverAsked) {
+    probe = probeDisplays();
+    if (probe.drivers.empty()) {
+      error = "a janela não pôde ser aberta: " + probe.problem;
+      return nullptr;
+    }
+  }
   std::unique_ptr<Window> w(new Window(font, time));
   Sdl& s = *w->sdl_;
-  if (!sdl::load() || !s.bind()) {
+  if (!s.f.video) {
     error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
     return nullptr;
   }
+  if (!driverAsked) s.f.SDL_SetHint(SDL_HINT_VIDEODRIVER, probe.drivers.c_str());
   // The game's own handlers end it properly on SIGINT and SIGTERM.
-  s.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  s.f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
   // graphics card, and the game is spared a GL driver's hundred megabytes.
-  s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  s.f.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (named("DISPLAY")) letLateWakeUpsPass();
   const bool videoStarted = [&] {
     const signals::BlockedForNewThreads blocked;
-    return s.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return s.f.SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }();
   if (!videoStarted) {
-    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    error = "a janela não pôde ser aberta" +
+            (probe.displays.empty() ? std::string() : " em " + probe.displays) + ": " +
+            s.f.SDL_GetError();
     return nullptr;
   }
   s.videoOpen = true;
   // Without a display SDL falls back to drivers that show nothing and take
   // no keys: a game there would wait for ever. They serve only when asked for.
-  const char* current = s.SDL_GetCurrentVideoDriver();
+  const char* current = s.f.SDL_GetCurrentVideoDriver();
   const std::string driver = current ? current : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
@@ -129,26 +124,29 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta: nenhuma tela respondeu";
     return nullptr;
   }
+  w->scaling_ = scalingNamed(std::getenv("ZARKOVEN_SCALE"));
+  // Filling at 4:3, the window starts as the VGA's monitor showed the mode.
+  const int height = w->scaling_ == Scaling::Fill ? kPictureWidth * 3 / 4 : kPictureHeight;
   s.window =
-      s.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kPictureWidth,
-                         kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+      s.f.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           kPictureWidth, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (s.window) {
     s.picture =
-        s.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
-                                             kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
+        s.f.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
+                                               kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
   if (!s.picture) {
-    error = std::string("a janela não pôde ser aberta: ") + s.SDL_GetError();
+    error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
     return nullptr;
   }
   std::vector<std::uint32_t> icon = drawIcon(font);
-  if (SDL_Surface* surface = s.SDL_CreateRGBSurfaceWithFormatFrom(
+  if (SDL_Surface* surface = s.f.SDL_CreateRGBSurfaceWithFormatFrom(
           icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
-    s.SDL_SetWindowIcon(s.window, surface);
-    s.SDL_FreeSurface(surface);
+    s.f.SDL_SetWindowIcon(s.window, surface);
+    s.f.SDL_FreeSurface(surface);
   }
-  s.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
-  s.SDL_StartTextInput();
+  s.f.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
+  s.f.SDL_StartTextInput();
   w->watchSignals();
   w->shown_ = w->banner_.screen();
   w->pump(0);
@@ -163,7 +161,7 @@ void Window::watchSignals() {
   if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
   // The signals stay for the main thread, which honours them.
   const signals::BlockedForNewThreads blocked;
-  auto push = sdl_->SDL_PushEvent;
+  auto push = sdl_->f.SDL_PushEvent;
   const int stop = stopWatch_[0];
   watcher_ = std::thread([wake, stop, push] {
     for (;;) {
@@ -180,20 +178,40 @@ void Window::watchSignals() {
   });
 }
 
-Window::~Window() {
+Window::~Window() { close(); }
+
+void Window::finish(const TextScreen& last) {
+  if (!sdl_->window) return;
+  if (gameStarted_ && !finishing_ && !last.toText().empty()) {
+    finishing_ = true;
+    present(last);
+    flush();
+    while (queue_.empty() && !closeAsked_) pump(-1);
+  }
+  close();
+}
+
+void Window::close() {
+  // The watcher calls into SDL: it stops before anything of SDL goes.
   if (watcher_.joinable()) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = write(stopWatch_[1], &byte, 1);
     watcher_.join();
   }
-  for (const int fd : stopWatch_) {
-    if (fd >= 0) close(fd);
+  for (int& fd : stopWatch_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
   Sdl& s = *sdl_;
-  if (s.picture) s.SDL_FreeSurface(s.picture);
-  if (s.window) s.SDL_DestroyWindow(s.window);
+  if (s.picture) s.f.SDL_FreeSurface(s.picture);
+  s.picture = nullptr;
+  if (s.prescaled) s.f.SDL_FreeSurface(s.prescaled);
+  s.prescaled = nullptr;
+  if (s.window) s.f.SDL_DestroyWindow(s.window);
+  s.window = nullptr;
   // Only the video: the speaker may still hold SDL's audio.
-  if (s.videoOpen) s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (s.videoOpen) s.f.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  s.videoOpen = false;
 }
 
 void Window::printLine(std::string_view utf8) {
@@ -214,7 +232,9 @@ void Window::present(const TextScreen& screen) {
 }
 
 std::string Window::readKey() {
-  while (queue_.empty()) pump(-1);
+  // A closed window has no keys: the game has ended.
+  while (queue_.empty() && sdl_->window) pump(-1);
+  if (queue_.empty()) return keys::unknown;
   std::string key = std::move(queue_.front());
   queue_.pop_front();
   return key;
@@ -250,14 +270,15 @@ void Window::waitUntil(double deadline) {
 
 void Window::pump(double seconds) {
   Sdl& s = *sdl_;
+  if (!s.window) return;
   const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
   const double slice = seconds < 0 ? limit : std::min(seconds, limit);
   SDL_Event event;
   // A negative time is SDL's "until an event comes".
   const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
-  if (s.SDL_WaitEventTimeout(&event, ms)) {
+  if (s.f.SDL_WaitEventTimeout(&event, ms)) {
     handle(event);
-    while (s.SDL_PollEvent(&event)) handle(event);
+    while (s.f.SDL_PollEvent(&event)) handle(event);
   }
   if (signals::pending()) signals::honourPending();
   if (needsRedraw_) redraw();
@@ -266,14 +287,17 @@ void Window::pump(double seconds) {
 void Window::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      if (onClose_) onClose_();
+      requestClose();
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        if (onClose_) onClose_();
+        requestClose();
       } else {
         // Exposed, resized, restored, a new display density: draw afresh.
         needsRedraw_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          keepMinimumSize(event.window.data1, event.window.data2);
+        }
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
@@ -286,12 +310,12 @@ void Window::handle(const SDL_Event& event) {
       if (togglesFullScreen(key, modifiers)) {
         if (event.key.repeat) break;
         fullScreen_ = !fullScreen_;
-        sdl_->SDL_SetWindowFullscreen(sdl_->window,
-                                      fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        sdl_->f.SDL_SetWindowFullscreen(sdl_->window,
+                                        fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         needsRedraw_ = true;
       } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
         // Ctrl-C ends the game in the window as it does in the terminal.
-        if (onClose_) onClose_();
+        requestClose();
       } else if (std::optional<std::string> pressed = keyOfPress(key, modifiers)) {
         queue_.push_back(std::move(*pressed));
       }
@@ -305,27 +329,50 @@ void Window::handle(const SDL_Event& event) {
   }
 }
 
+void Window::requestClose() {
+  if (finishing_) {
+    closeAsked_ = true;
+  } else if (onClose_) {
+    onClose_();
+  }
+}
+
+void Window::keepMinimumSize(int width, int height) {
+  if (fullScreen_ || (width >= kPictureWidth && height >= kPictureHeight)) return;
+  sdl_->f.SDL_SetWindowSize(sdl_->window, std::max(width, kPictureWidth),
+                            std::max(height, kPictureHeight));
+}
+
 void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
+  if (!s.window) return;
   drawPicture(shown_, font_, pixels_);
   // Asked for anew each time: resizing or full screen replaces the surface.
-  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
-  const Viewport v = fitPicture(surface->w, surface->h);
-  SDL_Rect target{v.x, v.y, v.width(), v.height()};
-  s.SDL_FillRect(surface, nullptr, 0);
-  s.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
-  s.SDL_UpdateWindowSurface(s.window);
+  const Placement p = placePicture(surface->w, surface->h, scaling_);
+  SDL_Rect target{p.x, p.y, p.width, p.height};
+  s.f.SDL_FillRect(surface, nullptr, 0);
+  SDL_Surface* prescaled = p.exact() || !s.f.SDL_SoftStretchLinear
+                               ? nullptr
+                               : s.prescaledFor(p.prescale, surface->format->format);
+  // Sharp as far as whole multiples go, smoothed only for the rest.
+  if (!prescaled || s.f.SDL_UpperBlitScaled(s.picture, nullptr, prescaled, nullptr) != 0 ||
+      s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
+    s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
+  }
+  s.f.SDL_UpdateWindowSurface(s.window);
 }
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
-  redraw();
   std::vector<std::uint32_t> out;
-  SDL_Surface* surface = s.SDL_GetWindowSurface(s.window);
+  if (!s.window) return out;
+  redraw();
+  SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   SDL_Surface* copy =
-      surface ? s.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
+      surface ? s.f.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;
   if (!copy) return out;
   width = copy->w;
   height = copy->h;
@@ -334,7 +381,7 @@ std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
         static_cast<const char*>(copy->pixels) + y * copy->pitch);
     out.insert(out.end(), row, row + width);
   }
-  s.SDL_FreeSurface(copy);
+  s.f.SDL_FreeSurface(copy);
   for (std::uint32_t& p : out) p &= 0xFFFFFF;
   return out;
 }

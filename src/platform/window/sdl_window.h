@@ -13,14 +13,16 @@
 #include "platform/system/system_clock.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
+#include "platform/window/picture.h"
 
 union SDL_Event;
 
 namespace zarkoven::window {
 
 // The game in a window of its own: the banner and then the game's grid drawn
-// with the console font in the VGA palette, scaled by whole multiples, and the
-// keyboard read from the window's events. SDL's video is opened at run time
+// with the console font in the VGA palette, scaled by whole multiples (or, as
+// ZARKOVEN_SCALE=fill asks, on to fill the screen at 4:3), and the keyboard
+// read from the window's events. SDL's video is opened at run time
 // and only its video part is closed again, so the sound may go on using SDL.
 class Window : public Display, public Keyboard, public FrontEndWait {
  public:
@@ -47,8 +49,17 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void waitUntil(double deadline) override;
 
   // What closing the window does (its close button, Alt+F4, the window
-  // manager's request); it is expected not to return.
+  // manager's request, Ctrl-C); it is expected not to return. While finish()
+  // waits, a close only ends that wait.
   void setCloseHandler(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
+  // Ends the program's use of the window, as the terminal ends its own: when
+  // the game has started and `last` holds text (the closing line after the
+  // hidden boss), it stays shown until a key or the window's close. Then the
+  // window closes: the signal watcher stops first, then the window goes, then
+  // SDL's video. The object itself stays, closed, so that a handler running
+  // inside it may call this; later calls do nothing.
+  void finish(const TextScreen& last);
 
   // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
   std::vector<std::uint32_t> readPixels(int& width, int& height);
@@ -62,7 +73,12 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   void pump(double seconds);
   void watchSignals();
   void handle(const SDL_Event& event);
+  void requestClose();
+  void close();
   void redraw();
+  // Puts back a window made smaller than the picture (without a window
+  // manager nothing else holds the minimum size).
+  void keepMinimumSize(int width, int height);
 
   const Font& font_;
   MonotonicTime& time_;
@@ -74,6 +90,9 @@ class Window : public Display, public Keyboard, public FrontEndWait {
   std::vector<std::uint32_t> pixels_;
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
+  Scaling scaling_ = Scaling::WholeMultiples;
+  bool finishing_ = false;
+  bool closeAsked_ = false;
   std::deque<std::string> queue_;
   std::thread watcher_;
   int stopWatch_[2] = {-1, -1};

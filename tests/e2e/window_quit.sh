@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Quitting the window again and again, every way a player quits it: Escape at
+# the start prompt, Ctrl-C in the window, SAIR, the window manager's close
+# request and SIGINT. Each ends with status 0 and nothing on standard error.
+# The X server and the game share one CPU, and the server runs only when the
+# game leaves the CPU idle: what the game sends the server just before it
+# closes its window then reaches the server after the window is gone, the
+# order in which a careless teardown shows its fault.
+#
+# Usage: window_quit.sh BINARY WINDOW-TOOL
+CPU=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+XVFB_WRAP="taskset -c $CPU nice -n 10"
+source "$(dirname "$0")/window_lib.sh" "$@"
+
+start_game() {
+  start ZARKOVEN_AUDIO=none taskset -c "$CPU" "$BIN" -window -nosound -nointro
+  wait_for "Pressione qualquer tecla para iniciar"
+}
+
+at_menu() {
+  keys Enter
+  wait_for "│  SAIR    │"
+}
+
+expect_quiet_exit() {
+  expect_exit 0
+  [ -s "$WORK/err" ] && fail "quitting by $1 left this on standard error"
+  xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed after $1"
+  return 0
+}
+
+for ((round = 1; round <= 6; round++)); do
+  start_game
+  keys Escape
+  expect_quiet_exit "Escape at the prompt"
+
+  start_game
+  at_menu
+  keys ctrl+c
+  expect_quiet_exit "Ctrl-C"
+
+  start_game
+  at_menu
+  menu_to SAIR
+  keys Enter
+  expect_quiet_exit "SAIR"
+
+  start_game
+  at_menu
+  "$TOOL" close "$WINDOW"
+  expect_quiet_exit "the close request"
+
+  start_game
+  at_menu
+  kill -INT "$(game_pid)"
+  expect_quiet_exit "SIGINT"
+done
+echo "ok"
