@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes as the window's font file, read through the real font reader:
 // plain or gzip-compressed, PSF1 or PSF2, with or without a Unicode table.
 // Either a font comes back or a phrase says why none did; nothing is read

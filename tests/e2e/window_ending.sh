@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The hidden boss beaten in the window: the closing line stays in the window,
 # alone on the screen, until a key; then the game ends with status 0, as after
 # SAIR.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Helpers for the window's end-to-end tests: a virtual X server of the test's
 # own, the game started without a terminal on it, keys through the server's
 # test extension (xdotool), and the screen read back through the console font

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Quitting the window again and again, every way a player quits it: Escape at
 # the start prompt, Ctrl-C in the window, SAIR, the window manager's close
 # request and SIGINT. Each ends with status 0 and nothing on standard error.
