@@ -26,9 +26,9 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
-#include "support/doubles.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
+#include "support/doubles.h"
 
 namespace zarkoven {
 namespace {
