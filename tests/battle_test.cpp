@@ -576,7 +576,9 @@ TEST_F(BattleTest, EachSideParriesInTheOrderOfTheInitiative) {
           << c.initiativeDraw << noSound;
       // Without sound the beam waits a second, after a parry of the hero's too.
       for (const Moment& m : moments) {
-        if (m.wait == "pause 1") EXPECT_EQ(m.grid.toText(), kBeamOverColosso) << c.initiativeDraw;
+        if (m.wait == "pause 1") {
+          EXPECT_EQ(m.grid.toText(), kBeamOverColosso) << c.initiativeDraw;
+        }
       }
       EXPECT_EQ(moments.back().grid.at(2, 2).code, 16);
       EXPECT_EQ(game.session.menuCursor, 1);
