@@ -9,7 +9,9 @@
 # XVFB_WRAP, when set, is a command that the X server is started under.
 TOOL=$(readlink -f "$2")
 XVFB_SCREEN=${3:-1600x1000x24}
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")")/window_lsan.supp"
+# Under the sanitizers the leak checker's report of the suppressions it used
+# would be taken for the game's own words on standard error.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")")/window_lsan.supp:print_suppressions=0"
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 GAME_PID=
 WINDOW=
