@@ -139,7 +139,8 @@ TEST(SaveLimits, AVictoryBeyondTheLargestNumbersStillSaves) {
   SaveLoadRig r;
   r.rig.game.options.noSound = true;
   HeroState hero = kLoadedHero;
-  hero.exp = hero.money = 2147483647;
+  // 2^31: the float that the largest 32-bit count, 2147483647, rounds to.
+  hero.exp = hero.money = 2147483648.0F;
   // GOSMA; the hero first; one blow of the strongest weapon.
   r.rig.random.script({0, 0, 0, 0});
   const std::vector<std::string> shown = playSaveAndLoad(
