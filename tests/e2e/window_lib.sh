@@ -25,6 +25,7 @@ command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
 # The failure of a window test shows what the game said and what it showed.
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$WORK/status" ] && echo "(the game had ended with status $(cat "$WORK/status"))" >&2
   if [ -s "$WORK/err" ]; then
     echo "--- the game's standard error ---" >&2
     cat "$WORK/err" >&2
