@@ -50,6 +50,10 @@ constexpr double kSignalCheckSeconds = 0.5;
 // Below this the rest of a timed wait is slept without SDL, whose waits count
 // whole milliseconds.
 constexpr double kFinalSleepSeconds = 0.002;
+// The kernel lets a timed poll (SDL's wait) end up to 0.1 % of its length
+// late, whatever the timer slack: each such wait ends twice that early, and
+// the rest is waited again.
+constexpr double kPollLateness = 0.002;
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -260,11 +264,12 @@ void Window::waitUntil(double deadline) {
   for (;;) {
     const double remaining = deadline - time_.monotonicSeconds();
     if (remaining <= 0) return;
-    if (remaining < kFinalSleepSeconds) {
+    const double early = remaining - kFinalSleepSeconds - remaining * kPollLateness;
+    if (early <= 0) {
       std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
       return;
     }
-    pump(remaining - kFinalSleepSeconds);
+    pump(early);
   }
 }
 
