@@ -107,7 +107,30 @@ struct Menu {
   double latencyMax = 0;
 };
 
-Menu atMenu(const Program& program, bool moves) {
+// The sound device closes itself after a few seconds of silence; until then
+// SDL's audio thread runs, and a thread that ends takes its switches with it.
+bool audioThreadRuns(pid_t pid) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with("SDLAudio")) return true;
+  }
+  return false;
+}
+
+void waitForDeviceClosed(PtySession& session) {
+  const TimePoint from = SteadyClock::now();
+  while (audioThreadRuns(session.pid())) {
+    if (secondsBetween(from, SteadyClock::now()) > 10) {
+      throw std::runtime_error("the sound device stayed open at an idle menu");
+    }
+    session.readUntilQuiet(0.05, 0.05);
+  }
+}
+
+Menu atMenu(const Program& program, bool moves, bool deviceClosed = false) {
   PtySession session(program.options);
   session.waitFor(kPrompt);
   session.readUntilQuiet(kQuiet);
@@ -120,6 +143,7 @@ Menu atMenu(const Program& program, bool moves) {
   menu.sdlMapped = mapped.find("libSDL2") != std::string::npos;
   menu.hwmKb = statusKb(session.pid(), "VmHWM:");
   menu.rssKb = statusKb(session.pid(), "VmRSS:");
+  if (deviceClosed) waitForDeviceClosed(session);
   menu.idle = idleAt(session);
   if (moves) {
     std::vector<double> latencies;
@@ -169,7 +193,7 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
     TempDir dir;
     const Menu g = atMenu(game(binary, dir), true);
     const Menu p = atMenu(peer(dir), true);
-    const Menu d = atMenu(gameWithDevice(binary, dir), false);
+    const Menu d = atMenu(gameWithDevice(binary, dir), false, true);
     if (g.sdlMapped) throw std::runtime_error("the silent game has SDL mapped");
     if (!d.sdlMapped) throw std::runtime_error("the game with sound did not open SDL");
     figures.push_back({"Idle at the main menu, no device (-nosound)",
@@ -179,8 +203,8 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
                        "while the menu waits for a key."});
     figures.push_back({"Idle at the main menu, SDL dummy audio device", idleText(d.idle), "0",
                        "The game with sound on SDL_AUDIODRIVER=dummy, after the entry sweep has "
-                       "opened the device; a running SDL 2 device wakes about 86 times a "
-                       "second."});
+                       "opened the device and the silence at the menu has closed it again; a "
+                       "running SDL 2 device wakes about 86 times a second."});
     figures.push_back({"Peak memory at the main menu, no sound (VmHWM)",
                        printed("%.1f MB (VmRSS %.1f MB); peer %.1f MB: %s", g.hwmKb / 1024.0,
                                g.rssKb / 1024.0, p.hwmKb / 1024.0, ratio(g.hwmKb, p.hwmKb).c_str()),

@@ -43,7 +43,11 @@ Woke waitForInput(int fd, double deadline) {
   const bool timed = std::isfinite(deadline);
   if (timed) {
     // Past the deadline the descriptor is still looked at once.
-    const double left = std::max(0.0, deadline - monotonicNow());
+    const double rest = std::max(0.0, deadline - monotonicNow());
+    // The kernel lets a poll run late by a thousandth of its timeout, whatever
+    // the timer slack: a long wait wakes that much early and the caller's loop
+    // waits the short rest, so the last wait of a tune ends on time too.
+    const double left = rest > 0.001 ? rest - rest / 500 : rest;
     // Rounded up, so the wait never ends just short of its deadline.
     const double whole = std::floor(left);
     wait.tv_sec = static_cast<time_t>(whole);
