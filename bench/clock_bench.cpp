@@ -59,8 +59,30 @@ Figure shortWaits(bool underLoad) {
                       "wait ends late by the wake-up time, which the next one makes up."};
 }
 
+// SDL's off-screen video driver for this measurement alone: the programs the
+// bench starts after it (the game in its window) must find the X server.
+class OffscreenVideo {
+ public:
+  OffscreenVideo() {
+    if (const char* before = std::getenv("SDL_VIDEODRIVER")) before_ = before;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  }
+  ~OffscreenVideo() {
+    if (before_) {
+      setenv("SDL_VIDEODRIVER", before_->c_str(), 1);
+    } else {
+      unsetenv("SDL_VIDEODRIVER");
+    }
+  }
+  OffscreenVideo(const OffscreenVideo&) = delete;
+  OffscreenVideo& operator=(const OffscreenVideo&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
 Figure windowWait() {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const OffscreenVideo offscreen;
   std::string error;
   const std::optional<window::Font> font = window::loadFont(window::kDefaultFontPath, error);
   if (!font) throw std::runtime_error(error);
