@@ -82,6 +82,7 @@ struct X {
   decltype(&XFetchName) fetchName = nullptr;
   decltype(&XFree) free = nullptr;
   decltype(&XSetInputFocus) setInputFocus = nullptr;
+  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
   int (*fakeKey)(Display*, unsigned, Bool, unsigned long) = nullptr;
 
   X() {
@@ -102,6 +103,7 @@ struct X {
     bind(fetchName, x11, "XFetchName");
     bind(free, x11, "XFree");
     bind(setInputFocus, x11, "XSetInputFocus");
+    bind(getWindowAttributes, x11, "XGetWindowAttributes");
     bind(fakeKey, xtst, "XTestFakeKeyEvent");
   }
 };
@@ -169,7 +171,12 @@ void inWindow(const std::string& binary, std::vector<Figure>& figures) {
   Child game({binary, "-window", "-nosound", "-nointro"},
              {"DISPLAY=" + displayName, "ZARKOVEN_AUDIO=none"}, dir.path());
   Window window = 0;
-  while (!(window = findWindow(x, display))) {
+  // Found, and mapped: the focus cannot go to a window not yet shown.
+  const auto viewable = [&](Window w) {
+    XWindowAttributes attributes{};
+    return x.getWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable;
+  };
+  while (!(window = findWindow(x, display)) || !viewable(window)) {
     if (since(started) > 10) throw std::runtime_error("no window opened");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
