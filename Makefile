@@ -116,7 +116,7 @@ uninstall:
 # The whole suite N times in a row (20 by default) on two CPUs kept busy,
 # CORES=2,3 choosing them: a test that fails now and then shows. Not in CI.
 .PHONY: soak
-soak: build
+soak: tests
 	scripts/soak $(BUILD) $(or $(N),20) $(CORES)
 
 clean:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -133,6 +134,8 @@ Terminal::Terminal()
       charset_(LocaleCharset::fromEnvironment()),
       keys_(utf8_, loadEntryKeys()) {
   terminal_output::open();
+  input_ = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (input_ < 0) input_ = STDIN_FILENO;
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   // The entry's key strings are those of its keypad-transmit mode.
   if (auto capabilities = TerminalCapabilities::load()) {
@@ -143,7 +146,10 @@ Terminal::Terminal()
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
 }
 
-Terminal::~Terminal() { finish(TextScreen{}); }
+Terminal::~Terminal() {
+  finish(TextScreen{});
+  if (input_ != STDIN_FILENO) ::close(input_);
+}
 
 std::string Terminal::forLocale(std::string_view utf8) const { return charset_.text(utf8); }
 
@@ -258,7 +264,7 @@ void Terminal::suspend() {
 
 void Terminal::readInput() {
   char bytes[256];
-  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  const ssize_t n = read(input_, bytes, sizeof bytes);
   if (n > 0) {
     keys_.add(std::string_view(bytes, static_cast<std::size_t>(n)));
     lastInput_ = monotonicNow();

@@ -76,6 +76,12 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   LocaleCharset charset_;
   bool haveOriginal_ = false;
   termios original_{};
+  // The keys are read from a non-blocking description of the terminal of the
+  // game's own: a signal that comes between the wait and the read (a Ctrl-C
+  // the terminal turns into SIGINT, taking its byte) must not leave the game
+  // asleep in a read that nothing will end. Standard input when it cannot be
+  // opened again.
+  int input_ = 0;
   bool keyMode_ = false;
   std::unique_ptr<TerminalDisplay> display_;
   KeyBuffer keys_;
