@@ -17,10 +17,7 @@ GAME_PID=
 WINDOW=
 XVFB_PIDS=()
 
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || {
-  echo "FAIL: Xvfb and xdotool are needed (scripts/install-deps)" >&2
-  exit 1
-}
+needs Xvfb xdotool
 
 # The failure of a window test shows what the game said and what it showed.
 fail() {
