@@ -5,7 +5,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -19,7 +18,6 @@
 #include <utility>
 
 #include "platform/system/signals.h"
-#include "platform/terminal/ascii_glyphs.h"
 #include "platform/terminal/entry_keys.h"
 #include "platform/terminal/input_wait.h"
 #include "platform/terminal/output.h"
@@ -62,8 +60,8 @@ bool takeEnvironmentLocale() {
 }
 
 // Bytes from the terminal can be read now, without waiting.
-bool inputWaiting() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+bool inputWaiting(int fd) {
+  pollfd input{fd, POLLIN, 0};
   return poll(&input, 1, 0) > 0 && (input.revents & POLLIN);
 }
 
@@ -305,7 +303,7 @@ const std::string* Terminal::nextKey(double deadline) {
     if (!key && keys_.awaitsRest() && monotonicNow() >= restDeadline()) {
       // Bytes already sent are part of the rest, however long the game was
       // busy before it looked.
-      if (inputWaiting()) {
+      if (inputWaiting(input_)) {
         readInput();
         continue;
       }
@@ -320,7 +318,7 @@ const std::string* Terminal::nextKey(double deadline) {
     }
     if (key) break;
     const double until = keys_.awaitsRest() ? std::min(deadline, restDeadline()) : deadline;
-    const Woke woke = waitForInput(STDIN_FILENO, until);
+    const Woke woke = waitForInput(input_, until);
     if (woke == Woke::Input) {
       readInput();
     } else if (woke == Woke::Deadline && monotonicNow() >= deadline) {
@@ -351,7 +349,7 @@ bool Terminal::waitForKey(double seconds) {
 void Terminal::flush() {
   constexpr int kMostReads = 4096;
   int reads = 0;
-  while (reads < kMostReads && inputWaiting()) {
+  while (reads < kMostReads && inputWaiting(input_)) {
     readInput();
     ++reads;
   }
