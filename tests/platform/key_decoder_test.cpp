@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -443,11 +444,14 @@ TEST(TerminalEntryKeys, AreReadFromTheTerminfoEntry) {
   const char* before = std::getenv("TERMINFO");
   const std::string saved = before ? before : "";
   setenv("TERMINFO", database.c_str(), 1);
-  const std::vector<terminal_text::KeyString> keys = loadEntryKeys("zk-keys");
-  const auto capabilities = TerminalCapabilities::load("zk-keys");
+  const std::optional<TerminalEntry> entry = TerminalEntry::read("zk-keys");
+  const bool unknownRefused = !TerminalEntry::read("zk-no-such-terminal");
   before ? setenv("TERMINFO", saved.c_str(), 1) : unsetenv("TERMINFO");
   std::filesystem::remove_all(database);
 
+  ASSERT_TRUE(entry);
+  const std::vector<terminal_text::KeyString> keys = entryKeys(*entry);
+  const auto capabilities = TerminalCapabilities::from(*entry);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"\033A", keys::up},    {"\n", keys::down},        {"\b", keys::left},
       {"\217M", keys::enter}, {"\033P", functionKey(1)}, {"\b", "\b"}};
@@ -459,7 +463,7 @@ TEST(TerminalEntryKeys, AreReadFromTheTerminfoEntry) {
   EXPECT_EQ(found.keypadOn, "\033=");
   EXPECT_EQ(found.pasteOn, "\033[?2004h");
   EXPECT_EQ(found.pasteOff, "\033[?2004l");
-  EXPECT_TRUE(loadEntryKeys("zk-no-such-terminal").empty());
+  EXPECT_TRUE(unknownRefused);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/terminal/entry_keys.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/keyboard.h"
 
@@ -23,15 +24,11 @@ struct TerminalEntry {
   std::vector<std::pair<std::string_view, std::string_view>> capabilities;
 };
 
-// The entry's key strings in the order the terminal loads them.
+// The entry's key strings as the terminal loads them.
 inline std::vector<terminal_text::KeyString> keyStringsOf(const TerminalEntry& entry) {
-  std::vector<terminal_text::KeyString> keys;
-  for (const terminal_text::KeyCapability& capability : terminal_text::keyCapabilities()) {
-    for (const auto& [name, bytes] : entry.capabilities) {
-      if (name == capability.name) keys.push_back({std::string(bytes), capability.key});
-    }
-  }
-  return keys;
+  zarkoven::TerminalEntry loaded;
+  for (const auto& [name, bytes] : entry.capabilities) loaded.strings.emplace(name, bytes);
+  return entryKeys(loaded);
 }
 
 inline const std::vector<TerminalEntry>& realEntries() {

@@ -63,10 +63,14 @@ std::optional<TerminalEntry> TerminalEntry::read(const char* name) {
     return std::nullopt;
   }
   TerminalEntry entry;
-  for (const char* capability : kStringNames) {
-    const char* value = tigetstr(capability);
+  const auto readString = [&entry](const std::string& capability) {
+    const char* value = tigetstr(capability.c_str());
     // terminfo answers (char*) -1 for a name that is not a string capability.
     if (value && reinterpret_cast<std::intptr_t>(value) != -1) entry.strings[capability] = value;
+  };
+  for (const char* capability : kStringNames) readString(capability);
+  for (const terminal_text::KeyCapability& key : terminal_text::keyCapabilities()) {
+    readString(std::string(key.name));
   }
   for (const char* capability : kNumberNames) {
     if (const int value = tigetnum(capability); value >= 0) entry.numbers[capability] = value;
@@ -76,11 +80,6 @@ std::optional<TerminalEntry> TerminalEntry::read(const char* name) {
   }
   del_curterm(cur_term);
   return entry;
-}
-
-std::optional<TerminalCapabilities> TerminalCapabilities::load(const char* name) {
-  const auto entry = TerminalEntry::read(name);
-  return entry ? from(*entry) : std::nullopt;
 }
 
 std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEntry& entry) {

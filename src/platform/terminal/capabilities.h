@@ -8,13 +8,18 @@
 #include <string>
 #include <string_view>
 
+// Before any terminfo header, whose macros would rename what it declares; the
+// entry reads the strings of its keyCapabilities().
+#include "platform/terminal/key_decoder.h"
+
 namespace zarkoven {
 
 // A terminal description as terminfo holds it, by the capabilities' short
 // names: the strings as stored (padding included), the numbers and the flags.
 struct TerminalEntry {
   // The capabilities the display reads from the terminal named (or TERM when
-  // null); none when terminfo cannot set that terminal up.
+  // null), and the keys' strings; none when terminfo cannot set that terminal
+  // up.
   static std::optional<TerminalEntry> read(const char* name = nullptr);
 
   std::map<std::string, std::string, std::less<>> strings;
@@ -26,12 +31,10 @@ struct TerminalEntry {
 // it: the strings that set modes (padding removed, since they are written
 // directly) and the ones that take numbers, formatted on demand.
 struct TerminalCapabilities {
-  // The terminal named (or TERM when null) from the terminfo database; none
-  // when it is unknown or cannot position the cursor.
-  static std::optional<TerminalCapabilities> load(const char* name = nullptr);
-  // The same from an entry however it was obtained. A capability that the
-  // display would have to fill in with anything but numbers counts as missing;
-  // a missing clear is made of a move home and ed where the entry has them.
+  // What the entry says, however it was obtained; none when the terminal
+  // cannot position the cursor. A capability that the display would have to
+  // fill in with anything but numbers counts as missing; a missing clear is
+  // made of a move home and ed where the entry has them.
   static std::optional<TerminalCapabilities> from(const TerminalEntry& entry);
 
   std::string enterFullScreen, leaveFullScreen;  // smcup, rmcup

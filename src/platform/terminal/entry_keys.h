@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace zarkoven {
 
-// The key strings of the terminal named (TERM when null), from the terminfo
-// database; none when it is unknown.
-std::vector<terminal_text::KeyString> loadEntryKeys(const char* name = nullptr);
+// The key strings of a terminal's entry, in the order of keyCapabilities().
+std::vector<terminal_text::KeyString> entryKeys(const TerminalEntry& entry);
 
 }  // namespace zarkoven

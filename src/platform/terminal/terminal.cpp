@@ -128,17 +128,21 @@ std::string Terminal::checkUsable() {
 }
 
 Terminal::Terminal()
-    : utf8_(takeEnvironmentLocale()),
-      charset_(LocaleCharset::fromEnvironment()),
-      keys_(utf8_, loadEntryKeys()) {
+    : utf8_(takeEnvironmentLocale()), charset_(LocaleCharset::fromEnvironment()), keys_(utf8_) {
+  // The entry is read once, in the locale just taken, for the keys and for
+  // the display.
+  if (const auto entry = TerminalEntry::read()) {
+    keys_ = KeyBuffer(utf8_, entryKeys(*entry));
+    capabilities_ = TerminalCapabilities::from(*entry);
+  }
   terminal_output::open();
   input_ = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (input_ < 0) input_ = STDIN_FILENO;
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   // The entry's key strings are those of its keypad-transmit mode.
-  if (auto capabilities = TerminalCapabilities::load()) {
-    bannerKeysOn_ = capabilities->keypadOn + capabilities->pasteOn;
-    bannerKeysOff_ = capabilities->pasteOff + capabilities->keypadOff;
+  if (capabilities_) {
+    bannerKeysOn_ = capabilities_->keypadOn + capabilities_->pasteOn;
+    bannerKeysOff_ = capabilities_->pasteOff + capabilities_->keypadOff;
   }
   signals::installTerminalHandlers();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, {});
@@ -177,13 +181,12 @@ void Terminal::setKeyMode(bool on) {
 }
 
 void Terminal::enterFullScreen() {
-  auto capabilities = TerminalCapabilities::load();
-  if (!capabilities) {
+  if (!capabilities_) {
     phase_ = Phase::Finished;
     signals::requestExit(forLocale("não foi possível abrir o terminal em tela cheia."), 1);
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(std::move(*capabilities), charset_);
+  display_ = std::make_unique<TerminalDisplay>(*capabilities_, charset_);
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();

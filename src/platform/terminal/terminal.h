@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,8 @@ class Terminal : public Display, public Keyboard, public FrontEndWait {
   // opened again.
   int input_ = 0;
   bool keyMode_ = false;
+  // None when the terminal cannot be used full screen.
+  std::optional<TerminalCapabilities> capabilities_;
   std::unique_ptr<TerminalDisplay> display_;
   KeyBuffer keys_;
   double lastInput_ = 0;  // when bytes last came
