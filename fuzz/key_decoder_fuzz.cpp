@@ -30,7 +30,7 @@ void decodeOnce(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   // The first byte picks the locale and the terminal.
   const bool utf8 = data[0] & 1;
-  const std::vector<TerminalEntry>& entries = realEntries();
+  const std::vector<RealEntry>& entries = realEntries();
   const std::size_t pick = (data[0] >> 1) % (entries.size() + 1);
   const std::vector<terminal_text::KeyString> entry =
       pick == 0 ? std::vector<terminal_text::KeyString>{} : keyStringsOf(entries[pick - 1]);

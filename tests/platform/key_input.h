@@ -19,20 +19,20 @@
 
 namespace zarkoven::testing {
 
-struct TerminalEntry {
+struct RealEntry {
   std::string_view name;
   std::vector<std::pair<std::string_view, std::string_view>> capabilities;
 };
 
 // The entry's key strings as the terminal loads them.
-inline std::vector<terminal_text::KeyString> keyStringsOf(const TerminalEntry& entry) {
-  zarkoven::TerminalEntry loaded;
+inline std::vector<terminal_text::KeyString> keyStringsOf(const RealEntry& entry) {
+  TerminalEntry loaded;
   for (const auto& [name, bytes] : entry.capabilities) loaded.strings.emplace(name, bytes);
   return entryKeys(loaded);
 }
 
-inline const std::vector<TerminalEntry>& realEntries() {
-  static const std::vector<TerminalEntry> kEntries = {
+inline const std::vector<RealEntry>& realEntries() {
+  static const std::vector<RealEntry> kEntries = {
       {"vt52",
        {{"ka1", "\033?q"},
         {"ka3", "\033?s"},
@@ -112,8 +112,8 @@ inline const std::vector<TerminalEntry>& realEntries() {
   return kEntries;
 }
 
-inline const TerminalEntry& realEntry(std::string_view name) {
-  for (const TerminalEntry& entry : realEntries()) {
+inline const RealEntry& realEntry(std::string_view name) {
+  for (const RealEntry& entry : realEntries()) {
     if (entry.name == name) return entry;
   }
   throw std::out_of_range(std::string(name));
