@@ -7,12 +7,12 @@
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
+# luit (x11-utils) shows ISO-8859-1 as a Latin-1 terminal would.
+needs localedef luit
 mkdir -p "$WORK/locale"
 if ! localedef -i pt_BR -f ISO-8859-1 "$WORK/locale/pt_BR.ISO-8859-1" >localedef.txt 2>&1; then
-  echo "skipped: localedef could not compile pt_BR.ISO-8859-1: $(cat localedef.txt)"
-  exit 0
+  skip "localedef could not compile pt_BR.ISO-8859-1: $(tr '\n' ' ' <localedef.txt)"
 fi
-command -v luit >/dev/null || { echo "skipped: no luit (x11-utils) to show ISO-8859-1"; exit 0; }
 LATIN1="LOCPATH=$WORK/locale LC_ALL=pt_BR.ISO-8859-1"
 
 # The screen as the player sees it, line drawing included.

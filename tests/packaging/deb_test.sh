@@ -12,9 +12,7 @@ SOURCE=$(readlink -f "$1")
 TOOL=$(readlink -f "$2")
 needs dpkg-buildpackage dpkg-checkbuilddeps dh lintian Xvfb xdotool
 if ! unmet=$(dpkg-checkbuilddeps -P nocheck "$SOURCE/packaging/debian/control" 2>&1); then
-  [ "${CI:-}" = true ] && fail "$unmet"
-  echo "SKIP: $unmet"
-  exit 77
+  skip "$unmet"
 fi
 GAME_PID=
 XVFB_PID=
