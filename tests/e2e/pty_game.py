@@ -146,9 +146,10 @@ def stalled(binary, name):
         status = game.wait_end()
         print("SIG%s ended the game in %.2f s" % (name, time.monotonic() - started))
         # A crash ends as the signal's previous handler has it (a sanitizer's
-        # report, say); the others as the game always ends on them.
-        expected = {"INT": 0, "SEGV": status}.get(name, -getattr(signal, "SIG" + name))
-        if status != expected:
+        # report, say), whatever its status; the others as the game always
+        # ends on them.
+        expected = 0 if name == "INT" else -getattr(signal, "SIG" + name)
+        if name != "SEGV" and status != expected:
             fail("SIG%s: status %d, expected %d: %s" % (name, status, expected, game.stderr()))
         if not game.line_mode_restored():
             fail("SIG%s: line mode and echo were not restored" % name)
