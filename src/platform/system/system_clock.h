@@ -20,6 +20,12 @@ class FrontEndWait {
   virtual void waitUntil(double deadline) = 0;
 };
 
+// The kernel lets a timed poll end up to a thousandth of its timeout late,
+// whatever the timer slack: a front end's long wait ends this share of it
+// early and waits the short rest again, so the last wait of a tune ends on
+// time too.
+inline constexpr double kPollLateness = 0.002;
+
 // Time of day for the game and steady time for the waits, both from
 // CLOCK_MONOTONIC. now() is anchored at the local time of day when the clock is
 // made, so setting the system clock never makes it jump, and it runs on past

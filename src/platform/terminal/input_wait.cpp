@@ -44,10 +44,8 @@ Woke waitForInput(int fd, double deadline) {
   if (timed) {
     // Past the deadline the descriptor is still looked at once.
     const double rest = std::max(0.0, deadline - monotonicNow());
-    // The kernel lets a poll run late by a thousandth of its timeout, whatever
-    // the timer slack: a long wait wakes that much early and the caller's loop
-    // waits the short rest, so the last wait of a tune ends on time too.
-    const double left = rest > 0.001 ? rest - rest / 500 : rest;
+    // Woken early by the poll's own lateness; the caller's loop waits the rest.
+    const double left = rest > 0.001 ? rest - rest * kPollLateness : rest;
     // Rounded up, so the wait never ends just short of its deadline.
     const double whole = std::floor(left);
     wait.tv_sec = static_cast<time_t>(whole);

@@ -50,10 +50,6 @@ constexpr double kSignalCheckSeconds = 0.5;
 // Below this the rest of a timed wait is slept without SDL, whose waits count
 // whole milliseconds.
 constexpr double kFinalSleepSeconds = 0.002;
-// The kernel lets a timed poll (SDL's wait) end up to 0.1 % of its length
-// late, whatever the timer slack: each such wait ends twice that early, and
-// the rest is waited again.
-constexpr double kPollLateness = 0.002;
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
