@@ -12,6 +12,7 @@
 
 #include "platform/system/signals.h"
 #include "platform/terminal/input_wait.h"
+#include "platform/terminal/own_descriptor.h"
 
 namespace zarkoven::terminal_output {
 namespace {
@@ -39,12 +40,7 @@ void waitForRoom(double deadline) {
 
 void open() {
   if (reopened || !isatty(STDOUT_FILENO)) return;
-  int reopenedAs = ::open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (reopenedAs < 0) {
-    if (const char* name = ttyname(STDOUT_FILENO)) {
-      reopenedAs = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    }
-  }
+  const int reopenedAs = openOwnDescriptor(STDOUT_FILENO, O_WRONLY);
   if (reopenedAs < 0) return;
   descriptor = reopenedAs;
   reopened = true;

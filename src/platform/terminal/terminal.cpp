@@ -21,6 +21,7 @@
 #include "platform/terminal/entry_keys.h"
 #include "platform/terminal/input_wait.h"
 #include "platform/terminal/output.h"
+#include "platform/terminal/own_descriptor.h"
 #undef columns
 #undef lines
 
@@ -136,7 +137,7 @@ Terminal::Terminal()
     capabilities_ = TerminalCapabilities::from(*entry);
   }
   terminal_output::open();
-  input_ = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  input_ = openOwnDescriptor(STDIN_FILENO, O_RDONLY);
   if (input_ < 0) input_ = STDIN_FILENO;
   haveOriginal_ = tcgetattr(STDIN_FILENO, &original_) == 0;
   // The entry's key strings are those of its keypad-transmit mode.
