@@ -4,8 +4,6 @@
 # with the console font put into the code and the code into the page.
 
 set(ZARKOVEN_WEB_DIR ${CMAKE_SOURCE_DIR}/src/platform/web)
-set(ZARKOVEN_FONT_FILE /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
-  "The PSF console font put into the page")
 
 # The font is read at build time by the window's own PSF reader, in a small
 # tool built with the machine's own compiler.
@@ -19,8 +17,8 @@ add_custom_command(OUTPUT ${font_tool}
   DEPENDS ${font_tool_sources} ${CMAKE_SOURCE_DIR}/src/platform/window/font.h
   COMMENT "Building the font tool with ${ZARKOVEN_HOST_CXX}")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/console_font.cpp
-  COMMAND ${font_tool} ${ZARKOVEN_FONT_FILE} ${CMAKE_BINARY_DIR}/console_font.cpp
-  DEPENDS ${font_tool} ${ZARKOVEN_FONT_FILE}
+  COMMAND ${font_tool} ${ZARKOVEN_CONSOLE_FONT} ${CMAKE_BINARY_DIR}/console_font.cpp
+  DEPENDS ${font_tool} ${ZARKOVEN_CONSOLE_FONT}
   COMMENT "Putting the console font into the page")
 
 add_executable(zarkoven_web
