@@ -27,6 +27,8 @@ std::vector<Figure> terminalFigures(const std::string& binary);
 std::vector<Figure> soundFigures(const std::string& binary);
 std::vector<Figure> headlessFigures();
 std::vector<Figure> clockFigures();
+std::vector<Figure> windowFigures(const std::string& binary);
+std::vector<Figure> webFigures(const std::string& page);
 
 // A directory of its own for one run of the game, removed afterwards.
 class TempDir {

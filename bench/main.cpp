@@ -20,11 +20,6 @@
 
 #include "bench.h"
 
-namespace zarkoven::bench {
-std::vector<Figure> windowFigures(const std::string& binary);
-std::vector<Figure> webFigures(const std::string& page);
-}  // namespace zarkoven::bench
-
 namespace {
 
 // Absolute, since each game runs in a directory of its own.
