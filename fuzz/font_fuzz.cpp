@@ -8,19 +8,12 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/window/font.h"
+#include "require.h"
 
 namespace {
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "font fuzz: %s\n", what);
-  std::abort();
-}
 
 // The reader takes a path to a regular file (and unpacks gzip through zlib);
 // a memory file is one, without touching the disk.

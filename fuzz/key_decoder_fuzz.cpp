@@ -5,22 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/key_input.h"
+#include "require.h"
 
 namespace zarkoven::testing {
 namespace {
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "key decoder fuzz: %s\n", what);
-  std::abort();
-}
 
 bool isKeyString(const std::string& key) {
   return key.size() == 1 || (key.size() == 2 && key[0] == '\0');

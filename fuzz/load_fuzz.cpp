@@ -6,24 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/bits.h"
+#include "require.h"
 #include "savegame/save_record.h"
 #include "support/rig.h"
 
 namespace zarkoven::testing {
 namespace {
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "load fuzz: %s\n", what);
-  std::abort();
-}
 
 bool whole(float value, float low, float high) {
   return value == std::floor(value) && value >= low && value <= high;

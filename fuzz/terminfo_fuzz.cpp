@@ -7,14 +7,13 @@
 #include <cctype>
 #include <clocale>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
+#include "require.h"
 #include "support/terminfo_source.h"
 
 namespace zarkoven::testing {
@@ -33,12 +32,6 @@ TextScreen everyCell(int columns) {
     }
   }
   return screen;
-}
-
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "terminfo fuzz: %s\n", what);
-  std::abort();
 }
 
 // terminfo's static variables (%PA ... %PZ) live on from one formatting to the
