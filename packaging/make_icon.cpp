@@ -23,10 +23,9 @@ namespace {
 
 using Pixels = std::vector<std::uint32_t>;
 
-constexpr int kCellSide = 16;
-// Where the Z's cell lies in the whole icon (see drawIcon).
-constexpr int kZLeft = 2 * kCellSide;
-constexpr int kZTop = 1 * kCellSide;
+using zarkoven::window::kIconCellSide;
+constexpr int kZLeft = zarkoven::window::kIconZColumn * kIconCellSide;
+constexpr int kZTop = zarkoven::window::kIconZRow * kIconCellSide;
 
 void put32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -103,13 +102,13 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const int side = std::atoi(argv[i]);
     const bool whole = side > 0 && side % kIconSide == 0;
-    if (!whole && (side <= 0 || side % kCellSide != 0)) {
-      std::fprintf(stderr, "make_icon: %s is no multiple of %d pixels\n", argv[i], kCellSide);
+    if (!whole && (side <= 0 || side % kIconCellSide != 0)) {
+      std::fprintf(stderr, "make_icon: %s is no multiple of %d pixels\n", argv[i], kIconCellSide);
       return 2;
     }
     const Pixels pixels =
         whole ? enlarged(icon, kIconSide, 0, 0, kIconSide, side / kIconSide)
-              : enlarged(icon, kIconSide, kZLeft, kZTop, kCellSide, side / kCellSide);
+              : enlarged(icon, kIconSide, kZLeft, kZTop, kIconCellSide, side / kIconCellSide);
     const std::string name = std::to_string(side) + "x" + std::to_string(side);
     const std::filesystem::path directory = std::filesystem::path(argv[2]) / name / "apps";
     std::error_code made;

@@ -31,11 +31,12 @@ std::vector<std::uint32_t> drawIcon(const Font& font) {
     std::uint8_t code;
     std::uint8_t fg;
   };
-  constexpr int kCells = kIconSide / 16;
+  constexpr int kCells = kIconSide / kIconCellSide;
   constexpr IconCell kRows[kCells][kCells] = {{{0xDA, 15}, {0xC4, 15}, {0xC4, 15}, {0xBF, 15}},
                                               {{0xB3, 15}, {0x10, 14}, {'Z', 11}, {0xB3, 15}},
                                               {{0xB3, 15}, {0x03, 12}, {0x0F, 6}, {0xB3, 15}},
                                               {{0xC0, 15}, {0xC4, 15}, {0xC4, 15}, {0xD9, 15}}};
+  static_assert(kRows[kIconZRow][kIconZColumn].code == 'Z');
   TextScreen screen(40);
   for (int row = 0; row < kCells; ++row) {
     for (int column = 0; column < kCells; ++column) {

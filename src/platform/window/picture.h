@@ -26,6 +26,10 @@ void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint
 // The game's icon, kIconSide pixels square, row by row: the frame of its menus
 // around the cursor, a Z, a heart and a sun, in the opening's 16x16 cells.
 inline constexpr int kIconSide = 64;
+inline constexpr int kIconCellSide = 16;
+// The Z's cell (from 0), which the smallest icons show alone.
+inline constexpr int kIconZColumn = 2;
+inline constexpr int kIconZRow = 1;
 std::vector<std::uint32_t> drawIcon(const Font& font);
 
 // Where the picture goes in a drawable of the given size: the largest whole
