@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "bench.h"
 #include "pty_session.h"
@@ -48,12 +50,21 @@ Program gameWithDevice(const std::string& binary, const TempDir& dir) {
           "SAIR"};
 }
 
+// The process's threads, each as its directory under /proc.
+std::vector<std::filesystem::path> tasksOf(pid_t pid) {
+  std::vector<std::filesystem::path> tasks;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    tasks.push_back(task.path());
+  }
+  return tasks;
+}
+
 // Context switches of all the process's threads, voluntary or not.
 long contextSwitches(pid_t pid) {
   long total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream status(task.path() / "status");
+  for (const std::filesystem::path& task : tasksOf(pid)) {
+    std::ifstream status(task / "status");
     for (std::string line; std::getline(status, line);) {
       if (line.find("ctxt_switches:") != std::string::npos) {
         total += std::stol(line.substr(line.find(':') + 1));
@@ -63,15 +74,7 @@ long contextSwitches(pid_t pid) {
   return total;
 }
 
-int threads(pid_t pid) {
-  int n = 0;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    static_cast<void>(task);
-    ++n;
-  }
-  return n;
-}
+int threads(pid_t pid) { return static_cast<int>(tasksOf(pid).size()); }
 
 struct Idle {
   double cpuPercent = 0;
@@ -110,9 +113,8 @@ struct Menu {
 // The sound device closes itself after a few seconds of silence; until then
 // SDL's audio thread runs, and a thread that ends takes its switches with it.
 bool audioThreadRuns(pid_t pid) {
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream comm(task.path() / "comm");
+  for (const std::filesystem::path& task : tasksOf(pid)) {
+    std::ifstream comm(task / "comm");
     std::string name;
     std::getline(comm, name);
     if (name.starts_with("SDLAudio")) return true;
