@@ -37,7 +37,7 @@ done
 keys Enter
 wait_for "That's all folks!"
 expect_screen <<<"That's all folks!"
-[ -z "$("$TOOL" colours "$WINDOW")" ] || fail "the closing line is not in the palette's colours"
+expect_palette_only
 [ -n "${ZARKOVEN_SHOT:-}" ] && "$TOOL" shot "$WINDOW" "$ZARKOVEN_SHOT"
 # It stays: the game waits for the key.
 [ -s "$WORK/status" ] && fail "the game ended under the closing line"
