@@ -43,7 +43,5 @@ expect_palette_only
 [ -s "$WORK/status" ] && fail "the game ended under the closing line"
 expect_screen <<<"That's all folks!"
 keys Enter
-expect_exit 0
-[ -s "$WORK/err" ] && fail "the ending left this on standard error"
-xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed after the key"
+expect_quiet_exit "a key at the closing line"
 echo "ok"
