@@ -101,6 +101,8 @@ start() {
 }
 
 screen() { tmux -L "$SOCKET" capture-pane -t game -p; }
+# The screen with the lines that the terminal wrapped joined again.
+joined_screen() { tmux -L "$SOCKET" capture-pane -t game -p -J; }
 screen_with_colours() { tmux -L "$SOCKET" capture-pane -t game -p -e; }
 keys() { tmux -L "$SOCKET" send-keys -t game "$@"; }
 
