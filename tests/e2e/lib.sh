@@ -132,6 +132,15 @@ expect_line() {
   [ "$line" = "$text" ] || fail "line $n is '$line', expected '$text'"
 }
 
+# Expects status 1 (STATUS) and exactly one line on standard error (err.txt),
+# holding the text; $1 names the case in a failure.
+expect_one_line() {
+  local what=$1 text=$2
+  [ "$STATUS" -eq 1 ] || fail "$what: status $STATUS, expected 1: $(cat err.txt)"
+  [ "$(wc -l <err.txt)" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat err.txt)"
+  grep -qF -- "$text" err.txt || fail "$what: '$(cat err.txt)' does not say '$text'"
+}
+
 # The game running in this test's terminal (other tests may run the same
 # binary at the same time).
 game_pid() {

@@ -52,10 +52,7 @@ play_to_sair
 
 # A cursor move that takes a string is no cursor move: one line, status 1.
 run_alone "TERM=zk-strcup $BIN -nosound -nointro"
-[ "$STATUS" -eq 1 ] || fail "zk-strcup: status $STATUS, expected 1: $(cat err.txt)"
-[ "$(wc -l <err.txt)" -eq 1 ] || fail "zk-strcup: expected one line, got: $(cat err.txt)"
-grep -qF "posiciona o cursor de um modo que o jogo não sabe usar (cup)" err.txt ||
-  fail "zk-strcup: $(cat err.txt)"
+expect_one_line zk-strcup "posiciona o cursor de um modo que o jogo não sabe usar (cup)"
 
 # Direct colour: the VGA's colours by value, the yellow of the opening's logo
 # and the white of its stars and of the menus.
