@@ -132,6 +132,13 @@ expect_line() {
   [ "$line" = "$text" ] || fail "line $n is '$line', expected '$text'"
 }
 
+# Runs a shell command without tmux, on a terminal of its own (script's), its
+# output to out.txt and its standard error to err.txt; sets STATUS.
+run_alone() {
+  script -qec "$* 2>err.txt" /dev/null >out.txt
+  STATUS=$?
+}
+
 # Expects status 1 (STATUS) and exactly one line on standard error (err.txt),
 # holding the text; $1 names the case in a failure.
 expect_one_line() {

@@ -26,8 +26,7 @@ tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
 # The game on a terminal of its own (script's) with this TERM.
 run_with_term() {
-  TERM=$1 TERMINFO=$TI script -qec "$BIN -nosound 2>err.txt" /dev/null >out.txt
-  STATUS=$?
+  TERM=$1 TERMINFO=$TI run_alone "$BIN -nosound"
   grep -q "Pressione" out.txt && fail "TERM=${1:0:20}: the banner was printed"
 }
 

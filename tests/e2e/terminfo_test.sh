@@ -22,13 +22,6 @@ zk-noclear|bce but no clear, and no screen of its own for the game,
 EOF
 tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
-# Runs the game without tmux on a terminal of its own (script's), standard
-# error to err.txt; sets STATUS.
-run_alone() {
-  script -qec "TERMINFO=$TI $* 2>err.txt" /dev/null >out.txt
-  STATUS=$?
-}
-
 # Plays from the prompt to the main menu and out through SAIR.
 play_to_sair() {
   wait_for "Pressione qualquer tecla"
@@ -51,7 +44,7 @@ start "TERMINFO=$TI TERM=zk-strcolour $BIN -nosound -nointro"
 play_to_sair
 
 # A cursor move that takes a string is no cursor move: one line, status 1.
-run_alone "TERM=zk-strcup $BIN -nosound -nointro"
+run_alone "TERMINFO=$TI TERM=zk-strcup $BIN -nosound -nointro"
 expect_one_line zk-strcup "posiciona o cursor de um modo que o jogo não sabe usar (cup)"
 
 # Direct colour: the VGA's colours by value, the yellow of the opening's logo
