@@ -132,6 +132,15 @@ expect_line() {
   [ "$line" = "$text" ] || fail "line $n is '$line', expected '$text'"
 }
 
+# Compiles the terminfo entries on standard input with tic into TI, a
+# directory of the test's own for TERMINFO.
+compile_entries() {
+  TI=$WORK/terminfo
+  mkdir -p "$TI"
+  cat >entries.ti
+  tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
+}
+
 # Runs a shell command without tmux, on a terminal of its own (script's), its
 # output to out.txt and its standard error to err.txt; sets STATUS.
 run_alone() {

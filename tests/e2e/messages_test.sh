@@ -13,8 +13,7 @@ STATUS=$?
 expect_one_line "-help >&-" "não foi possível escrever na saída padrão"
 
 # Terminal descriptions that are no screen, compiled by the test.
-TI=$WORK/terminfo
-cat >entries.ti <<'END'
+compile_entries <<'END'
 zk-hardcopy|a printing terminal,
 	hc, am, cols#80,
 	cr=\r, cud1=\n, ind=\n, bel=^G, cup=\E[%i%p1%d;%p2%dH,
@@ -22,7 +21,6 @@ zk-generic|a generic entry that names no real terminal,
 	gn, am, cols#80, lines#24,
 	cr=\r, cud1=\n, ind=\n, clear=\E[H\E[J, cup=\E[%i%p1%d;%p2%dH,
 END
-tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
 # The game on a terminal of its own (script's) with this TERM.
 run_with_term() {

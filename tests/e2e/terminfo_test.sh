@@ -5,9 +5,7 @@
 # without clear, without bce, hardcopy and generic entries, an absurd TERM.
 source "$(dirname "$0")/lib.sh"
 
-TI=$WORK/terminfo
-mkdir -p "$TI"
-cat >entries.ti <<'EOF'
+compile_entries <<'EOF'
 zk-strcolour|colours that take a string,
 	setaf=\E[3%p1%sm, setab=\E[4%p1%l%dm, use=tmux-256color,
 zk-strcup|a cursor move that takes a string,
@@ -20,7 +18,6 @@ zk-direct|direct colour as xterm-direct has it,
 zk-noclear|bce but no clear, and no screen of its own for the game,
 	bce, clear@, smcup@, rmcup@, use=tmux-256color,
 EOF
-tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
 # Plays from the prompt to the main menu and out through SAIR.
 play_to_sair() {
