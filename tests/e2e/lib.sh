@@ -101,6 +101,8 @@ start() {
 }
 
 screen() { tmux -L "$SOCKET" capture-pane -t game -p; }
+# The screen with the lines that the terminal wrapped joined again.
+joined_screen() { tmux -L "$SOCKET" capture-pane -t game -p -J; }
 screen_with_colours() { tmux -L "$SOCKET" capture-pane -t game -p -e; }
 keys() { tmux -L "$SOCKET" send-keys -t game "$@"; }
 
@@ -128,6 +130,31 @@ expect_line() {
   local n=$1 text=$2 line
   line=$(screen | sed -n "${n}p" | sed 's/ *$//')
   [ "$line" = "$text" ] || fail "line $n is '$line', expected '$text'"
+}
+
+# Compiles the terminfo entries on standard input with tic into TI, a
+# directory of the test's own for TERMINFO.
+compile_entries() {
+  TI=$WORK/terminfo
+  mkdir -p "$TI"
+  cat >entries.ti
+  tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
+}
+
+# Runs a shell command without tmux, on a terminal of its own (script's), its
+# output to out.txt and its standard error to err.txt; sets STATUS.
+run_alone() {
+  script -qec "$* 2>err.txt" /dev/null >out.txt
+  STATUS=$?
+}
+
+# Expects status 1 (STATUS) and exactly one line on standard error (err.txt),
+# holding the text; $1 names the case in a failure.
+expect_one_line() {
+  local what=$1 text=$2
+  [ "$STATUS" -eq 1 ] || fail "$what: status $STATUS, expected 1: $(cat err.txt)"
+  [ "$(wc -l <err.txt)" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat err.txt)"
+  grep -qF -- "$text" err.txt || fail "$what: '$(cat err.txt)' does not say '$text'"
 }
 
 # The game running in this test's terminal (other tests may run the same

@@ -5,14 +5,6 @@
 # output, a TERM no terminal has, terminfo entries that are no screen.
 source "$(dirname "$0")/lib.sh"
 
-# Exactly one line on standard error holding the text, and status 1.
-expect_one_line() {
-  local what=$1 text=$2
-  [ "$STATUS" -eq 1 ] || fail "$what: status $STATUS, expected 1: $(cat err.txt)"
-  [ "$(wc -l <err.txt)" -eq 1 ] || fail "$what: expected one line on stderr, got: $(cat err.txt)"
-  grep -qF -- "$text" err.txt || fail "$what: '$(cat err.txt)' does not say '$text'"
-}
-
 "$BIN" -help >/dev/full 2>err.txt
 STATUS=$?
 expect_one_line "-help >/dev/full" "não foi possível escrever na saída padrão (o disco está cheio)."
@@ -21,8 +13,7 @@ STATUS=$?
 expect_one_line "-help >&-" "não foi possível escrever na saída padrão"
 
 # Terminal descriptions that are no screen, compiled by the test.
-TI=$WORK/terminfo
-cat >entries.ti <<'END'
+compile_entries <<'END'
 zk-hardcopy|a printing terminal,
 	hc, am, cols#80,
 	cr=\r, cud1=\n, ind=\n, bel=^G, cup=\E[%i%p1%d;%p2%dH,
@@ -30,12 +21,10 @@ zk-generic|a generic entry that names no real terminal,
 	gn, am, cols#80, lines#24,
 	cr=\r, cud1=\n, ind=\n, clear=\E[H\E[J, cup=\E[%i%p1%d;%p2%dH,
 END
-tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
 
 # The game on a terminal of its own (script's) with this TERM.
 run_with_term() {
-  TERM=$1 TERMINFO=$TI script -qec "$BIN -nosound 2>err.txt" /dev/null >out.txt
-  STATUS=$?
+  TERM=$1 TERMINFO=$TI run_alone "$BIN -nosound"
   grep -q "Pressione" out.txt && fail "TERM=${1:0:20}: the banner was printed"
 }
 

@@ -15,7 +15,7 @@ menu_to SAIR
 keys Enter
 wait_for "EXIT=0"
 # Joined again where the terminal wrapped the long line.
-shown=$(tmux -L "$SOCKET" capture-pane -t game -p -J)
+shown=$(joined_screen)
 line="zarkoven: a gravação do som em $WORK/sound.wav parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu sem ela."
 [ "$(sed -n 1p <<<"$shown")" = "$line" ] || fail "the first line is not the recording's problem"
 [ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"

@@ -5,11 +5,9 @@
 # recording that cannot start (a missing folder, a FIFO, which must not hold
 # the game up) at the end, once the terminal is restored.
 source "$(dirname "$0")/lib.sh"
-# What these check is what a player sees of standard error.
+# What these check is what a player sees of standard error, in lines longer
+# than a row (read whole by joined_screen).
 STDERR_ON_SCREEN=1
-
-# The terminal with wrapped lines joined: the lines are longer than a row.
-joined_screen() { tmux -L "$SOCKET" capture-pane -t game -p -J; }
 
 start "ZARKOVEN_SEED=abc $BIN -nosound -nointro 2>seed.err"
 wait_for "Pressione qualquer tecla para iniciar"

@@ -5,9 +5,7 @@
 # without clear, without bce, hardcopy and generic entries, an absurd TERM.
 source "$(dirname "$0")/lib.sh"
 
-TI=$WORK/terminfo
-mkdir -p "$TI"
-cat >entries.ti <<'EOF'
+compile_entries <<'EOF'
 zk-strcolour|colours that take a string,
 	setaf=\E[3%p1%sm, setab=\E[4%p1%l%dm, use=tmux-256color,
 zk-strcup|a cursor move that takes a string,
@@ -20,14 +18,6 @@ zk-direct|direct colour as xterm-direct has it,
 zk-noclear|bce but no clear, and no screen of its own for the game,
 	bce, clear@, smcup@, rmcup@, use=tmux-256color,
 EOF
-tic -x -o "$TI" entries.ti 2>tic.txt || fail "tic: $(cat tic.txt)"
-
-# Runs the game without tmux on a terminal of its own (script's), standard
-# error to err.txt; sets STATUS.
-run_alone() {
-  script -qec "TERMINFO=$TI $* 2>err.txt" /dev/null >out.txt
-  STATUS=$?
-}
 
 # Plays from the prompt to the main menu and out through SAIR.
 play_to_sair() {
@@ -51,11 +41,8 @@ start "TERMINFO=$TI TERM=zk-strcolour $BIN -nosound -nointro"
 play_to_sair
 
 # A cursor move that takes a string is no cursor move: one line, status 1.
-run_alone "TERM=zk-strcup $BIN -nosound -nointro"
-[ "$STATUS" -eq 1 ] || fail "zk-strcup: status $STATUS, expected 1: $(cat err.txt)"
-[ "$(wc -l <err.txt)" -eq 1 ] || fail "zk-strcup: expected one line, got: $(cat err.txt)"
-grep -qF "posiciona o cursor de um modo que o jogo não sabe usar (cup)" err.txt ||
-  fail "zk-strcup: $(cat err.txt)"
+run_alone "TERMINFO=$TI TERM=zk-strcup $BIN -nosound -nointro"
+expect_one_line zk-strcup "posiciona o cursor de um modo que o jogo não sabe usar (cup)"
 
 # Direct colour: the VGA's colours by value, the yellow of the opening's logo
 # and the white of its stars and of the menus.

@@ -37,13 +37,11 @@ done
 keys Enter
 wait_for "That's all folks!"
 expect_screen <<<"That's all folks!"
-[ -z "$("$TOOL" colours "$WINDOW")" ] || fail "the closing line is not in the palette's colours"
+expect_palette_only
 [ -n "${ZARKOVEN_SHOT:-}" ] && "$TOOL" shot "$WINDOW" "$ZARKOVEN_SHOT"
 # It stays: the game waits for the key.
 [ -s "$WORK/status" ] && fail "the game ended under the closing line"
 expect_screen <<<"That's all folks!"
 keys Enter
-expect_exit 0
-[ -s "$WORK/err" ] && fail "the ending left this on standard error"
-xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed after the key"
+expect_quiet_exit "a key at the closing line"
 echo "ok"

@@ -127,6 +127,15 @@ expect_exit() {
   GAME_PID=
 }
 
+# Waits for the game to end with status 0, nothing on standard error and its
+# window gone; $1 tells how it was quit.
+expect_quiet_exit() {
+  expect_exit 0
+  [ -s "$WORK/err" ] && fail "quitting by $1 left this on standard error"
+  xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed after $1"
+  return 0
+}
+
 expect_palette_only() {
   local strange
   strange=$("$TOOL" colours "$WINDOW")

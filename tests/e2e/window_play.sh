@@ -56,7 +56,7 @@ keys ctrl+c
 expect_exit 0
 start ZARKOVEN_AUDIO=none "$BIN" -window -nosound
 wait_for "Pressione qualquer tecla para iniciar"
-kill -INT "$(pgrep -P "$GAME_PID")"
+kill -INT "$(game_pid)"
 expect_exit 0
 
 # Without the font there is no window: one line, status 1, at once also for a

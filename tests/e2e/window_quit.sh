@@ -23,13 +23,6 @@ at_menu() {
   wait_for "│  SAIR    │"
 }
 
-expect_quiet_exit() {
-  expect_exit 0
-  [ -s "$WORK/err" ] && fail "quitting by $1 left this on standard error"
-  xdotool search --name '^ZARKOVEN$' >/dev/null 2>&1 && fail "the window stayed after $1"
-  return 0
-}
-
 for ((round = 1; round <= 6; round++)); do
   start_game
   keys Escape
