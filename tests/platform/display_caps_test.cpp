@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/environment.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
@@ -258,18 +258,10 @@ class TerminalLocale : public ::testing::Test {
   }
   void SetUp() override {
     if (!compiled_) GTEST_SKIP() << "localedef could not compile pt_BR.ISO-8859-1";
-    for (const char* name : {"LOCPATH", "LC_ALL"}) {
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-    }
-    setenv("LOCPATH", directory_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("LOCPATH");
-    unsetenv("LC_ALL");
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    environment_.set("LOCPATH", directory_.c_str());
   }
 
-  std::vector<std::pair<std::string, std::string>> saved_;
+  testing::ScopedEnvironment environment_;
 
   static inline std::string directory_;
   static inline bool compiled_ = false;
@@ -286,12 +278,12 @@ TEST_F(TerminalLocale, TextIsWrittenInTheLocalesCharacters) {
       {"C.UTF-8", "-> Pulando a introduçao. A ESPERANÇA ── · ►"},
   };
   for (const auto& [locale, text] : cases) {
-    setenv("LC_ALL", locale, 1);
+    environment_.set("LC_ALL", locale);
     EXPECT_EQ(LocaleCharset::fromEnvironment().text("-> Pulando a introduçao. A ESPERANÇA ── · ►"),
               text)
         << locale;
   }
-  setenv("LC_ALL", "pt_BR.ISO-8859-1", 1);
+  environment_.set("LC_ALL", "pt_BR.ISO-8859-1");
   const LocaleCharset latin1 = LocaleCharset::fromEnvironment();
   EXPECT_EQ(latin1.encode(U'é'), "\xe9");
   EXPECT_EQ(latin1.encode(U'─'), "");
