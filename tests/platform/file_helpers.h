@@ -53,6 +53,12 @@ inline ChildOutput inChildProcess(const std::function<void(int out)>& body) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
   const pid_t child = fork();
+  EXPECT_GE(child, 0) << "no child process";
+  if (child < 0) {
+    close(out[0]);
+    close(out[1]);
+    return {};
+  }
   if (child == 0) {
     close(out[0]);
     body(out[1]);

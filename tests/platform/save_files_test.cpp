@@ -454,13 +454,11 @@ bool canBindPrivately(const std::string& scratch) {
   const std::string target = scratch + "/probe.target";
   createFile(source, {});
   createFile(target, {});
-  const pid_t child = fork();
-  if (child == 0) _exit(bindPrivately(source, target) ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const bool bound =
+      inChildProcess([&](int) { _exit(bindPrivately(source, target) ? 0 : 1); }).finished;
   unlink(source.c_str());
   unlink(target.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bound;
 }
 
 // A file bound over the save cannot be replaced by a rename (EBUSY): the
