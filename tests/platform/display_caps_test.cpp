@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/environment.h"
+#include "platform/file_helpers.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
@@ -246,9 +247,7 @@ TEST(TerminalCharset, WithoutBothSwitchesThereIsNoLineDrawing) {
 class TerminalLocale : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zarkoven-locale-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    directory_ = pattern;
+    directory_ = testing::makeScratchDirectory("zarkoven-locale");
     const std::string command =
         "localedef -i pt_BR -f ISO-8859-1 " + directory_ + "/pt_BR.ISO-8859-1 >/dev/null 2>&1";
     compiled_ = std::system(command.c_str()) == 0;

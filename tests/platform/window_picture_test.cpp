@@ -125,9 +125,7 @@ TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
 }
 
 TEST(WindowFont, AFifoOrADirectoryIsRefusedAtOnce) {
-  char pattern[] = "/tmp/zarkoven_font_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = testing::makeScratchDirectory("zarkoven_font");
   const std::string fifo = dir + "/font.psf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {fifo, dir}) {

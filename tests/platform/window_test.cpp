@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/file_helpers.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
@@ -60,9 +61,7 @@ TEST(WindowKeys, TextBecomesCodePage437KeysAndTheRestStillAKey) {
 }
 
 TEST(DisplayProbe, AWaylandDisplayServesOnlyWhenItsSocketAnswers) {
-  char pattern[] = "/tmp/zarkoven_wayland_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string runtime = pattern;
+  const std::string runtime = testing::makeScratchDirectory("zarkoven_wayland");
   testing::ScopedEnvironment environment;
   environment.set("DISPLAY", nullptr);
   environment.set("WAYLAND_DISPLAY", "wayland-zk");
