@@ -22,6 +22,12 @@ namespace zarkoven::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The name of a temporary file of the game's own beside the save, with its
+// six letters.
+inline std::string temporaryNamed(const std::string& letters) {
+  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
+}
+
 // A new, empty directory under /tmp whose name begins with `prefix`.
 inline std::string makeScratchDirectory(const std::string& prefix) {
   std::string pattern = "/tmp/" + prefix + "_XXXXXX";

@@ -42,11 +42,6 @@ constexpr float kEarlierMoney = 77;
 
 const bool kRoot = geteuid() == 0;
 
-// The name of a temporary file of the game's own, with its six letters.
-std::string temporaryNamed(const std::string& letters) {
-  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
-}
-
 Bytes recordBytes(float money, std::size_t size = 42) {
   HeroState hero{3, 120, money, 4, 15, 22, 19, 3, 2, 1, 0};
   SaveRecord record = saveRecordOf(hero);
