@@ -4,6 +4,7 @@
 // Real files for the tests of the file access and of the save on disk.
 
 #include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -21,6 +22,16 @@
 namespace zarkoven::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The user and group nobody: where the tests run as root, their child
+// processes play as nobody so that permissions count.
+inline constexpr uid_t kNobody = 65534;
+
+// Drops root for nobody, supplementary groups and all; false when any step
+// fails, so that the caller ends rather than play as root.
+inline bool becomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
 
 // The name of a temporary file of the game's own beside the save, with its
 // six letters.

@@ -5,7 +5,6 @@
 // and a signal kills only the child.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -36,7 +35,6 @@
 namespace zarkoven::testing {
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr float kSavedMoney = 4321;
 constexpr float kEarlierMoney = 77;
 
@@ -139,10 +137,7 @@ class RealSaveTest : public ::testing::Test {
     alarm(10);
     if (chdir(dir_.c_str()) != 0) _exit(2);
     if (inChild) inChild();
-    if (kRoot && dropToPlayer_ &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(3);
-    }
+    if (kRoot && dropToPlayer_ && !becomeNobody()) _exit(3);
     VirtualClock clock;
     ScriptedKeyboard keys{clock};
     RecordingSpeaker speaker{clock};
