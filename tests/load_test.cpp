@@ -20,14 +20,6 @@ const std::string kLoadQuestionScreen =
 const std::string kLoadedScreen =
     mainMenu(6, 19).message("│ JOGO CARREGADO     │", "│ COM SUCESSO.       │").text();
 
-const HeroState kSavedHero{3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0};
-
-SaveRecord recordOf(const HeroState& hero, float playTime) {
-  SaveRecord record = saveRecordOf(hero);
-  record.playTime = playTime;
-  return record;
-}
-
 // What a battle or two might have made of the saved hero.
 void playOn(HeroState& hero) {
   hero.level = 4;

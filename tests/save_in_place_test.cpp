@@ -15,26 +15,6 @@ namespace {
 
 using Op = MemoryFiles::Op;
 
-constexpr float kSavedMoney = 500;
-
-// Another hero's save, `size` bytes long, in place of the save.
-void putEarlierSave(SaveLoadRig& r, std::size_t size) {
-  const SaveBytes record = encodeSaveRecord(saveRecordOf({3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0}));
-  std::vector<std::uint8_t> file(record.begin(), record.end());
-  file.resize(size, 0xAB);
-  r.putSave(file);
-  r.rig.game.hero.money = kSavedMoney;
-}
-
-void expectSavedAlone(const SaveLoadRig& r) {
-  EXPECT_EQ(r.messages().at(2), kSavedMessage);
-  ASSERT_EQ(r.saveFile().size(), 42u);
-  EXPECT_EQ(decodeSaveRecord(std::span<const std::uint8_t, 42>(r.saveFile().data(), 42)).money,
-            kSavedMoney);
-  EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
-  EXPECT_EQ(r.rig.files.openHandles(), 0);
-}
-
 // A save that is a mount point of its own (a file bound over it), one on
 // another file system, or a file system that renames nothing over a file.
 TEST(SaveInPlace, ASaveThatARenameCannotReplaceIsWrittenInPlace) {

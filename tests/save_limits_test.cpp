@@ -16,16 +16,6 @@ namespace {
 
 const HeroState kLoadedHero{1, 0, 0, 12, 13, 0, 16, 5, 1, 0, 0};
 
-SaveRecord recordOf(const HeroState& hero, float playTime) {
-  SaveRecord record = saveRecordOf(hero);
-  record.playTime = playTime;
-  return record;
-}
-
-SaveRecord savedRecord(const SaveLoadRig& r) {
-  return decodeSaveRecord(std::span<const std::uint8_t, 42>(r.saveFile().data(), 42));
-}
-
 // Loads the record, runs the keys from the main menu with its cursor on
 // `entry`, then saves and loads again: the second load must take the save.
 // Returns the messages shown while the keys ran.
@@ -35,6 +25,7 @@ std::vector<std::string> playSaveAndLoad(SaveLoadRig& r, const SaveRecord& loade
   r.load();
   EXPECT_EQ(r.messages().at(2), kLoadedMessage);
   r.waits.clear();
+  // Not choose(): the keys may leave the main menu's cursor on another entry.
   r.rig.game.session.menuCursor = entry;
   r.rig.keys.type(keys::enter);
   r.rig.keys.type(keys);
@@ -103,7 +94,7 @@ TEST(SaveLimits, ThePlayTimeStopsBelowTheLoadsLimit) {
     for (double hours : {1, 24, 24 * 400}) {
       r.rig.clock.advance(hours * 3600);
       r.save();
-      const float saved = savedRecord(r).playTime;
+      const float saved = recordIn(r.saveFile()).playTime;
       EXPECT_LT(saved, kPlayTimeLimit) << hours;
       EXPECT_GE(saved, stored) << hours;
       r.load();
@@ -147,8 +138,8 @@ TEST(SaveLimits, AVictoryBeyondTheLargestNumbersStillSaves) {
       r, recordOf(hero, 60), 2, {keys::enter, keys::enter, keys::enter, keys::enter, keys::enter});
   EXPECT_EQ(shown.at(shown.size() - 2), "│ VOCE RECEBEU 3     │\n│ TALVEKS            │");
   EXPECT_EQ(r.rig.game.hero.level, 2);
-  EXPECT_EQ(savedRecord(r).exp, 2147483647);
-  EXPECT_EQ(savedRecord(r).money, 2147483647);
+  EXPECT_EQ(recordIn(r.saveFile()).exp, 2147483647);
+  EXPECT_EQ(recordIn(r.saveFile()).money, 2147483647);
 }
 
 // What the shop sells and what a level-up leaves are rows the load accepts:

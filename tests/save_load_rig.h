@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,28 @@
 namespace zarkoven::testing {
 
 inline const std::string kSaveFile = "ZARKOVEN.SAV";
+
+// A hero other than the new game's, as an earlier save holds it.
+inline const HeroState kSavedHero{3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0};
+
+// The TALVEKS of the hero whose save expectSavedAlone() looks for.
+inline constexpr float kSavedMoney = 500;
+
+inline SaveRecord recordOf(const HeroState& hero, float playTime) {
+  SaveRecord record = saveRecordOf(hero);
+  record.playTime = playTime;
+  return record;
+}
+
+inline SaveRecord recordIn(const std::vector<std::uint8_t>& file) {
+  return decodeSaveRecord(std::span<const std::uint8_t, 42>(file.data(), 42));
+}
+
+// An earlier save of another hero, which a failed save must leave as it was.
+inline std::vector<std::uint8_t> earlierSave() {
+  const SaveBytes bytes = encodeSaveRecord(recordOf(kSavedHero, 900.25f));
+  return {bytes.begin(), bytes.end()};
+}
 
 // The MessageBox's two text rows.
 inline std::string messageRowsOf(const TextScreen& screen) {
@@ -133,6 +157,24 @@ inline std::string questionScreen(int entry, int yesNoCursor, std::string_view r
 inline std::string codeMessage(int code) {
   std::string digits = std::to_string(code);
   return "│ CODIGO DO ERRO:    │\n│ " + digits + std::string(19 - digits.size(), ' ') + "│";
+}
+
+// The earlier save, cut or filled with 0xAB to `size` bytes, and the hero of
+// the game with kSavedMoney to tell its save from it.
+inline void putEarlierSave(SaveLoadRig& r, std::size_t size) {
+  std::vector<std::uint8_t> file = earlierSave();
+  file.resize(size, 0xAB);
+  r.putSave(file);
+  r.rig.game.hero.money = kSavedMoney;
+}
+
+// The save of the hero with kSavedMoney was made, and nothing else is left.
+inline void expectSavedAlone(const SaveLoadRig& r) {
+  EXPECT_EQ(r.messages().at(2), kSavedMessage);
+  ASSERT_EQ(r.saveFile().size(), 42u);
+  EXPECT_EQ(recordIn(r.saveFile()).money, kSavedMoney);
+  EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
+  EXPECT_EQ(r.rig.files.openHandles(), 0);
 }
 
 }  // namespace zarkoven::testing

@@ -19,15 +19,6 @@ std::string afterSave(std::string_view row21, std::string_view row22) {
   return mainMenu(5).message(row21, row22).text();
 }
 
-// An earlier save of another hero, which a failed save must leave as it was.
-std::vector<std::uint8_t> earlierSave() {
-  HeroState hero{3, 120, 77, 4, 15, 22, 19, 3, 2, 1, 0};
-  SaveRecord record = saveRecordOf(hero);
-  record.playTime = 900.25f;
-  const SaveBytes bytes = encodeSaveRecord(record);
-  return {bytes.begin(), bytes.end()};
-}
-
 TEST_F(SaveLoadTest, SaveAsksOverTheMainMenuWithTheCursorOnSim) {
   choose(5, {});
   ASSERT_EQ(waits.size(), 2u);
@@ -150,19 +141,6 @@ Inject both(const Inject& first, const Inject& second) {
   };
 }
 
-SaveRecord recordIn(const std::vector<std::uint8_t>& file) {
-  return decodeSaveRecord(std::span<const std::uint8_t, 42>(file.data(), 42));
-}
-
-// The save of a hero with 500 TALVEKS was made, and nothing else is left.
-void expectSavedAlone(const SaveLoadRig& r) {
-  EXPECT_EQ(r.messages()[2], kSavedMessage);
-  ASSERT_EQ(r.saveFile().size(), 42u);
-  EXPECT_EQ(recordIn(r.saveFile()).money, 500);
-  EXPECT_EQ(r.fileNames(), std::vector<std::string>{kSaveFile});
-  EXPECT_EQ(r.rig.files.openHandles(), 0);
-}
-
 TEST(SaveErrors, EachFailureShowsItsCodeAndKeepsThePreviousSave) {
   struct Case {
     const char* what;
@@ -250,10 +228,7 @@ TEST(SaveErrors, WithoutRoomForANewFileTheSaveIsWrittenInPlace) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", old file of " + std::to_string(oldSize));
       SaveLoadRig r;
-      std::vector<std::uint8_t> old = earlierSave();
-      old.resize(oldSize, 0xAB);
-      r.putSave(old);
-      r.rig.game.hero.money = 500;
+      putEarlierSave(r, oldSize);
       c.inject(r.rig.files);
       r.save();
       expectSavedAlone(r);

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <optional>
-#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/system/system_clock.h"
 #include "support/doubles.h"
 
@@ -41,29 +39,24 @@ double halfStep(double seconds) {
 class LocalTimeOfDay {
  public:
   explicit LocalTimeOfDay(double timeOfDay) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
     const long utc = static_cast<long>(std::time(nullptr) % 86400);
     // POSIX: local = UTC - offset, the offset written after the zone's name.
     const long offset = ((utc - static_cast<long>(timeOfDay)) % 86400 + 86400) % 86400;
     char zone[32];
     std::snprintf(zone, sizeof zone, "ZKT+%02ld:%02ld:%02ld", offset / 3600, offset / 60 % 60,
                   offset % 60);
-    setenv("TZ", zone, 1);
+    environment_.set("TZ", zone);
     tzset();
   }
   ~LocalTimeOfDay() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    environment_.restore();
     tzset();
   }
   LocalTimeOfDay(const LocalTimeOfDay&) = delete;
   LocalTimeOfDay& operator=(const LocalTimeOfDay&) = delete;
 
  private:
-  std::optional<std::string> saved_;
+  testing::ScopedEnvironment environment_;
 };
 
 TEST(SystemClock, StartsAtTheLocalTimeOfDay) {

@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/environment.h"
+#include "platform/file_helpers.h"
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
@@ -40,7 +41,21 @@ TerminalCapabilities capabilities(std::string_view source) {
   return caps.value_or(TerminalCapabilities{});
 }
 
-TEST(TerminalCapabilityFormat, OnlyFormatsThatUseEveryParameterAsANumberAreTaken) {
+// A display told that the program's locale is UTF-8 encodes its glyphs in
+// that locale: these suites' displays run in C.UTF-8, and the C locale the
+// other tests expect is put back after each test. A suite has one fixture for
+// all its tests, so its tests that only read capabilities run in C.UTF-8 too.
+class Utf8Display : public ::testing::Test {
+ protected:
+  void SetUp() override { std::setlocale(LC_ALL, "C.UTF-8"); }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+using TerminalCapabilityFormat = Utf8Display;
+using TerminalClear = Utf8Display;
+using TerminalSize = Utf8Display;
+using TerminalDirectColour = Utf8Display;
+
+TEST_F(TerminalCapabilityFormat, OnlyFormatsThatUseEveryParameterAsANumberAreTaken) {
   const std::pair<std::string_view, bool> cases[] = {
       {"\x1b[%i%p1%d;%p2%dH", true},
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", true},
@@ -64,7 +79,7 @@ TEST(TerminalCapabilityFormat, OnlyFormatsThatUseEveryParameterAsANumberAreTaken
   }
 }
 
-TEST(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneIsNoTerminal) {
+TEST_F(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneIsNoTerminal) {
   for (const std::string_view setaf : {"\\E[3%p1%sm", "\\E[3%p1%l%dm"}) {
     const auto caps = capabilities(std::string(kXterm) + "setaf=" + std::string(setaf) + ",");
     EXPECT_EQ(caps.foreground, "") << setaf;
@@ -78,20 +93,18 @@ TEST(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneIsN
 
 // Without colours the display shows bright text in bold, as on a terminal
 // that has none.
-TEST(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
-  std::setlocale(LC_ALL, "C.UTF-8");
+TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
   TerminalDisplay display(capabilities(std::string(kXterm) + "setaf=\\E[3%p1%sm,"), true);
   display.setSize(80, 24);
   display.update(TextScreen{});
   TextScreen screen;
   screen.at(1, 1) = Cell{'A', 15, 0};
   EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[1mA");
-  std::setlocale(LC_ALL, "C");
 }
 
 // A terminal without clear is cleared by other means, so that nothing it
 // showed before stays between the game's frames.
-TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
+TEST_F(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
   struct Case {
     std::string_view changes;
     std::string_view clear;    // what stands for clear
@@ -106,7 +119,6 @@ TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
       {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K"},
       {"clear@, ed@, el@,", "", "\x1b[1;1H      "},
   };
-  std::setlocale(LC_ALL, "C.UTF-8");
   for (const Case& c : cases) {
     const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(c.changes));
     EXPECT_EQ(caps.clear, c.clear) << c.changes;
@@ -121,13 +133,11 @@ TEST(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
               c.changes.find("bce@") != c.changes.npos || c.changes.find("el@") != c.changes.npos)
         << c.changes;
   }
-  std::setlocale(LC_ALL, "C");
 }
 
 // Without bce the clear leaves the terminal's own colour, and black is painted
 // cell by cell: over the grid's cells only, however large the terminal.
-TEST(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
-  std::setlocale(LC_ALL, "C.UTF-8");
+TEST_F(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
   TextScreen menu;
   menu.fill(Cell{' ', 15, 0});
   menu.at(2, 1) = Cell{179, 15, 0};
@@ -145,7 +155,6 @@ TEST(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
       EXPECT_EQ(display.update(menu), expected) << changes << " " << columns << "x" << rows;
     }
   }
-  std::setlocale(LC_ALL, "C");
 }
 
 // ISO-8859-1 written out, so that no locale is needed.
@@ -246,9 +255,7 @@ TEST(TerminalCharset, WithoutBothSwitchesThereIsNoLineDrawing) {
 class TerminalLocale : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zarkoven-locale-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    directory_ = pattern;
+    directory_ = testing::makeScratchDirectory("zarkoven-locale");
     const std::string command =
         "localedef -i pt_BR -f ISO-8859-1 " + directory_ + "/pt_BR.ISO-8859-1 >/dev/null 2>&1";
     compiled_ = std::system(command.c_str()) == 0;
@@ -258,18 +265,10 @@ class TerminalLocale : public ::testing::Test {
   }
   void SetUp() override {
     if (!compiled_) GTEST_SKIP() << "localedef could not compile pt_BR.ISO-8859-1";
-    for (const char* name : {"LOCPATH", "LC_ALL"}) {
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-    }
-    setenv("LOCPATH", directory_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("LOCPATH");
-    unsetenv("LC_ALL");
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    environment_.set("LOCPATH", directory_.c_str());
   }
 
-  std::vector<std::pair<std::string, std::string>> saved_;
+  testing::ScopedEnvironment environment_;
 
   static inline std::string directory_;
   static inline bool compiled_ = false;
@@ -286,12 +285,12 @@ TEST_F(TerminalLocale, TextIsWrittenInTheLocalesCharacters) {
       {"C.UTF-8", "-> Pulando a introduçao. A ESPERANÇA ── · ►"},
   };
   for (const auto& [locale, text] : cases) {
-    setenv("LC_ALL", locale, 1);
+    environment_.set("LC_ALL", locale);
     EXPECT_EQ(LocaleCharset::fromEnvironment().text("-> Pulando a introduçao. A ESPERANÇA ── · ►"),
               text)
         << locale;
   }
-  setenv("LC_ALL", "pt_BR.ISO-8859-1", 1);
+  environment_.set("LC_ALL", "pt_BR.ISO-8859-1");
   const LocaleCharset latin1 = LocaleCharset::fromEnvironment();
   EXPECT_EQ(latin1.encode(U'é'), "\xe9");
   EXPECT_EQ(latin1.encode(U'─'), "");
@@ -312,7 +311,7 @@ TEST(TerminalCharset, EveryFrameGlyphHasItsLineDrawingLetter) {
   }
 }
 
-TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
+TEST_F(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
   const std::pair<std::string_view, int> cases[] = {
       {"colors#0x1000000,", 8},  // xterm-direct's count without the flag
       {"colors#0x1000000, RGB,", 8},
@@ -329,8 +328,7 @@ TEST(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByVa
 
 // Where the terminal takes colours by value, the VGA's own are sent; palette
 // numbers would be near-black values there.
-TEST(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
-  std::setlocale(LC_ALL, "C.UTF-8");
+TEST_F(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
   const std::string direct =
       std::string(kXterm) + "colors#0x1000000, RGB, setaf=<%p1%d>, setab=[%p1%d],";
   TerminalDisplay display(capabilities(direct), true);
@@ -346,7 +344,6 @@ TEST(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
   fiveBits.setSize(80, 24);
   fiveBits.update(TextScreen{});
   EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
-  std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // Real files for the tests of the file access and of the save on disk.
 
 #include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -21,6 +22,22 @@
 namespace zarkoven::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The user and group nobody: where the tests run as root, their child
+// processes play as nobody so that permissions count.
+inline constexpr uid_t kNobody = 65534;
+
+// Drops root for nobody, supplementary groups and all; false when any step
+// fails, so that the caller ends rather than play as root.
+inline bool becomeNobody() {
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+}
+
+// The name of a temporary file of the game's own beside the save, with its
+// six letters.
+inline std::string temporaryNamed(const std::string& letters) {
+  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
+}
 
 // A new, empty directory under /tmp whose name begins with `prefix`.
 inline std::string makeScratchDirectory(const std::string& prefix) {
@@ -53,6 +70,12 @@ inline ChildOutput inChildProcess(const std::function<void(int out)>& body) {
   int out[2];
   EXPECT_EQ(pipe(out), 0);
   const pid_t child = fork();
+  EXPECT_GE(child, 0) << "no child process";
+  if (child < 0) {
+    close(out[0]);
+    close(out[1]);
+    return {};
+  }
   if (child == 0) {
     close(out[0]);
     body(out[1]);

@@ -23,6 +23,7 @@ using testing::Bytes;
 using testing::createFile;
 using testing::fileContent;
 using testing::namesIn;
+using testing::temporaryNamed;
 
 // Each test runs in a fresh directory of its own, as the game runs in the
 // player's current directory.
@@ -124,8 +125,8 @@ TEST_F(FilesTest, ATemporaryFileBesideTheSaveTakesItsPlace) {
   const std::vector<std::string> names = namesIn(".");
   ASSERT_EQ(names.size(), 2u);
   const std::string& name = names[1];
-  ASSERT_EQ(name.size(), std::string("ZARKOVEN.SAV.~zarkoven-temp~XXXXXX").size());
-  EXPECT_EQ(name.rfind("ZARKOVEN.SAV.~zarkoven-temp~", 0), 0u);
+  ASSERT_EQ(name.size(), temporaryNamed("XXXXXX").size());
+  EXPECT_EQ(name.rfind(temporaryNamed(""), 0), 0u);
   struct stat info{};
   ASSERT_EQ(stat(name.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -119,7 +119,7 @@ TEST_P(InterruptedCalls, ASaveSucceedsAlthoughTheCallIsInterrupted) {
   mkdir("saves", 0755);
   createFile("saves/game.sav", Bytes(100, 7));
   chmod("saves/game.sav", 0644);
-  createFile("saves/ZARKOVEN.SAV.~zarkoven-temp~Kill01", {1});
+  createFile("saves/" + temporaryNamed("Kill01"), {1});
   ASSERT_EQ(symlink("saves/game.sav", "ZARKOVEN.SAV"), 0);
   const Bytes record(42, 9);
 

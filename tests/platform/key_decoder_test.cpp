@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/file_helpers.h"
 #include "platform/key_input.h"
 #include "platform/platform.h"
@@ -441,12 +442,10 @@ TEST(TerminalEntryKeys, AreReadFromTheTerminfoEntry) {
                            "\tkbs=^H, kcub1=^H, kcud1=^J, kcuu1=\\EA, kent=\\217M, kf1=\\EP,\n";
   const std::string tic = "tic -x -o " + database + " " + source;
   ASSERT_EQ(std::system(tic.c_str()), 0) << tic;
-  const char* before = std::getenv("TERMINFO");
-  const std::string saved = before ? before : "";
-  setenv("TERMINFO", database.c_str(), 1);
+  testing::ScopedEnvironment environment;
+  environment.set("TERMINFO", database.c_str());
   const std::optional<TerminalEntry> entry = TerminalEntry::read("zk-keys");
   const bool unknownRefused = !TerminalEntry::read("zk-no-such-terminal");
-  before ? setenv("TERMINFO", saved.c_str(), 1) : unsetenv("TERMINFO");
   std::filesystem::remove_all(database);
 
   ASSERT_TRUE(entry);

@@ -5,7 +5,6 @@
 // and a signal kills only the child.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -36,16 +35,10 @@
 namespace zarkoven::testing {
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr float kSavedMoney = 4321;
 constexpr float kEarlierMoney = 77;
 
 const bool kRoot = geteuid() == 0;
-
-// The name of a temporary file of the game's own, with its six letters.
-std::string temporaryNamed(const std::string& letters) {
-  return "ZARKOVEN.SAV.~zarkoven-temp~" + letters;
-}
 
 Bytes recordBytes(float money, std::size_t size = 42) {
   HeroState hero{3, 120, money, 4, 15, 22, 19, 3, 2, 1, 0};
@@ -144,10 +137,7 @@ class RealSaveTest : public ::testing::Test {
     alarm(10);
     if (chdir(dir_.c_str()) != 0) _exit(2);
     if (inChild) inChild();
-    if (kRoot && dropToPlayer_ &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(3);
-    }
+    if (kRoot && dropToPlayer_ && !becomeNobody()) _exit(3);
     VirtualClock clock;
     ScriptedKeyboard keys{clock};
     RecordingSpeaker speaker{clock};
@@ -454,13 +444,11 @@ bool canBindPrivately(const std::string& scratch) {
   const std::string target = scratch + "/probe.target";
   createFile(source, {});
   createFile(target, {});
-  const pid_t child = fork();
-  if (child == 0) _exit(bindPrivately(source, target) ? 0 : 1);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const bool bound =
+      inChildProcess([&](int) { _exit(bindPrivately(source, target) ? 0 : 1); }).finished;
   unlink(source.c_str());
   unlink(target.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bound;
 }
 
 // A file bound over the save cannot be replaced by a rename (EBUSY): the

@@ -26,6 +26,7 @@
 #include "platform/audio/sdl_speaker.h"
 #include "platform/audio/speakers.h"
 #include "platform/audio/wav_speaker.h"
+#include "platform/file_helpers.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "support/doubles.h"
@@ -78,11 +79,7 @@ std::vector<std::int16_t> readWav(const std::string& path) {
 
 class SpeakerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zarkoven_speaker_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
+  void SetUp() override { dir_ = testing::makeScratchDirectory("zarkoven_speaker"); }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }

@@ -5,7 +5,6 @@
 // as root, so that permissions count); an alarm ends a child that blocks.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -22,8 +21,6 @@
 namespace zarkoven::testing {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
 struct Outcome {
   bool finished = false;  // false when the child was killed or blocked
   bool recording = false;
@@ -34,10 +31,7 @@ struct Outcome {
 Outcome speakerFor(const std::string& setting, bool readerOnFifo = false) {
   const ChildOutput child = inChildProcess([&](int out) {
     alarm(10);
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
-      _exit(3);
-    }
+    if (geteuid() == 0 && !becomeNobody()) _exit(3);
     const std::string path = setting.substr(4);
     // Someone reads the FIFO: an open for writing would no longer wait.
     if (readerOnFifo && open(path.c_str(), O_RDONLY | O_NONBLOCK) < 0) _exit(4);

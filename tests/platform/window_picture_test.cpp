@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/file_helpers.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
 #include "platform/window/picture.h"
@@ -126,31 +125,25 @@ TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
 }
 
 TEST(WindowFont, AFifoOrADirectoryIsRefusedAtOnce) {
-  char pattern[] = "/tmp/zarkoven_font_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = testing::makeScratchDirectory("zarkoven_font");
   const std::string fifo = dir + "/font.psf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   for (const std::string& path : {fifo, dir}) {
     // In a child, so that a font reader that waits for a writer shows as a
-    // failure instead of holding up the tests.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    // failure instead of holding up the tests: the alarm ends it before it
+    // has said whether the font was refused.
+    const testing::ChildOutput child = testing::inChildProcess([&](int out) {
+      alarm(20);
       std::string error;
       const bool refused =
           !loadFont(path, error) && error == "a fonte " + path + " não é um arquivo comum";
-      _exit(refused ? 0 : 1);
-    }
-    int status = -1;
-    for (int i = 0; i < 20000 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(1000);
-    if (status == -1) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
+      const char verdict = refused ? 'R' : 'T';
+      _exit(write(out, &verdict, 1) == 1 ? 0 : 1);
+    });
+    if (child.text.empty()) {
       ADD_FAILURE() << path << ": the font reader waits on it";
     } else {
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << path << ": not refused as no file";
+      EXPECT_TRUE(child.finished && child.text == "R") << path << ": not refused as no file";
     }
   }
   unlink(fifo.c_str());

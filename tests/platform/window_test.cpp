@@ -7,11 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/environment.h"
+#include "platform/file_helpers.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
@@ -59,33 +60,9 @@ TEST(WindowKeys, TextBecomesCodePage437KeysAndTheRestStillAKey) {
   EXPECT_EQ(keysOfText("ã"), (std::vector<std::string>{keys::unknown}));
 }
 
-// Sets environment variables for one test and puts them back after it.
-class ScopedEnvironment {
- public:
-  void set(const char* name, const char* value) {
-    if (saved_.find(name) == saved_.end()) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    for (const auto& [name, value] : saved_) set(name.c_str(), value ? value->c_str() : nullptr);
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 TEST(DisplayProbe, AWaylandDisplayServesOnlyWhenItsSocketAnswers) {
-  char pattern[] = "/tmp/zarkoven_wayland_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string runtime = pattern;
-  ScopedEnvironment environment;
+  const std::string runtime = testing::makeScratchDirectory("zarkoven_wayland");
+  testing::ScopedEnvironment environment;
   environment.set("DISPLAY", nullptr);
   environment.set("WAYLAND_DISPLAY", "wayland-zk");
   environment.set("XDG_RUNTIME_DIR", nullptr);
