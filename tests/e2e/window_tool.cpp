@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 #include "platform/window/font.h"
 #include "platform/window/picture.h"
 
@@ -94,7 +95,7 @@ struct Picture {
       }
       return sum;
     };
-    const auto& palette = zarkoven::window::kPalette;
+    const auto& palette = zarkoven::kTextPalette;
     return *std::min_element(palette.begin(), palette.end(), [&](std::uint32_t a, std::uint32_t b) {
       return distance(a) < distance(b);
     });
@@ -165,7 +166,7 @@ int text(const Image& image, const Font& font) {
 int colours(const Image& image) {
   std::set<std::uint32_t> strange;
   for (std::uint32_t p : image.pixels) {
-    const auto& palette = zarkoven::window::kPalette;
+    const auto& palette = zarkoven::kTextPalette;
     if (std::find(palette.begin(), palette.end(), p) == palette.end()) strange.insert(p);
   }
   for (std::uint32_t p : strange) std::printf("%06X\n", p);

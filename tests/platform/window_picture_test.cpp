@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/file_helpers.h"
+#include "platform/palette.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
 #include "platform/window/picture.h"
@@ -163,7 +164,7 @@ void expectCellsDrawn(const TextScreen& screen, const Font& font) {
       for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 8 * dot; ++x) {
           const std::uint32_t expected =
-              font.lit(cell.code, x / dot, y) ? kPalette[cell.fg] : kPalette[cell.bg];
+              font.lit(cell.code, x / dot, y) ? kTextPalette[cell.fg] : kTextPalette[cell.bg];
           const int px = (column - 1) * 8 * dot + x;
           const int py = (row - 1) * 16 + y;
           wrong += pixels[py * kPictureWidth + px] != expected;
@@ -194,17 +195,17 @@ TEST(WindowPicture, EveryCellIsItsGlyphInItsPaletteColours) {
 }
 
 TEST(WindowPicture, ThePaletteIsTheDosOneWithBrown) {
-  EXPECT_EQ(kPalette[6], 0xAA5500u);
-  EXPECT_EQ(kPalette[7], 0xAAAAAAu);
-  EXPECT_EQ(kPalette[8], 0x555555u);
-  EXPECT_EQ(kPalette[14], 0xFFFF55u);
+  EXPECT_EQ(kTextPalette[6], 0xAA5500u);
+  EXPECT_EQ(kTextPalette[7], 0xAAAAAAu);
+  EXPECT_EQ(kTextPalette[8], 0x555555u);
+  EXPECT_EQ(kTextPalette[14], 0xFFFF55u);
   // The rest follow the PC's bits: blue 1, green 2, red 4 at 0xAA, the bright
   // ones (8 on) with 0x55 more in every channel; brown has only half its green.
   for (int colour = 0; colour < 8; ++colour) {
     const std::uint32_t bits =
         (colour & 4 ? 0xAA0000u : 0) | (colour & 2 ? 0x00AA00u : 0) | (colour & 1 ? 0x0000AAu : 0);
-    EXPECT_EQ(kPalette[colour], colour == 6 ? 0xAA5500u : bits) << colour;
-    EXPECT_EQ(kPalette[colour + 8], bits + 0x555555u) << colour;
+    EXPECT_EQ(kTextPalette[colour], colour == 6 ? 0xAA5500u : bits) << colour;
+    EXPECT_EQ(kTextPalette[colour + 8], bits + 0x555555u) << colour;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cassert>
 #include <string_view>
 
+#include "platform/palette.h"
+
 namespace zarkoven::window {
 
 void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels) {
@@ -14,8 +16,8 @@ void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= screen.columns(); ++column) {
       const Cell cell = screen.at(row, column);
-      const std::uint32_t fg = kPalette[cell.fg & 15];
-      const std::uint32_t bg = kPalette[cell.bg & 15];
+      const std::uint32_t fg = kTextPalette[cell.fg & 15];
+      const std::uint32_t bg = kTextPalette[cell.bg & 15];
       const int left = (column - 1) * cellWidth;
       for (int y = 0; y < kGlyphHeight; ++y) {
         std::uint32_t* line = &pixels[((row - 1) * kGlyphHeight + y) * kPictureWidth + left];

@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/palette.h"
 #include "platform/text_screen.h"
 #include "platform/window/font.h"
 
@@ -15,9 +14,6 @@ namespace zarkoven::window {
 // The VGA text screen: 80 cells of 8x16 or 40 of 16x16 pixels, 25 rows.
 inline constexpr int kPictureWidth = 640;
 inline constexpr int kPictureHeight = TextScreen::kRows * kGlyphHeight;
-
-// The VGA's colours, which the terminal sends too where it can.
-inline constexpr const std::array<std::uint32_t, 16>& kPalette = kTextPalette;
 
 // Draws every cell of the screen into kPictureWidth x kPictureHeight pixels,
 // row by row. In 40 columns each dot of a glyph is two pixels wide.
