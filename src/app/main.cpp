@@ -12,17 +12,24 @@
 #include <vector>
 
 #include "app/flow.h"
+#include "app/native_front_end.h"
 #include "frame/startup.h"
 #include "game/game.h"
 #include "platform/audio/speakers.h"
+#include "platform/front_end.h"
 #include "platform/system/posix_files.h"
 #include "platform/system/signals.h"
 #include "platform/system/system_clock.h"
 #include "platform/system/system_random.h"
 #include "platform/system/trace.h"
-#include "platform/terminal/terminal.h"
-#include "platform/window/font.h"
-#include "platform/window/sdl_window.h"
+
+namespace {
+
+void sayProblem(const std::string& problem) {
+  if (!problem.empty()) std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
@@ -39,48 +46,13 @@ int main(int argc, char** argv) {
   signals::installCrashHandlers();
   // Said before a window or the terminal's game screen can hide it.
   const char* seedSetting = std::getenv("ZARKOVEN_SEED");
-  if (const std::string problem = seedProblem(seedSetting); !problem.empty()) {
-    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
-  }
+  sayProblem(seedProblem(seedSetting));
   SystemClock clock;
-  // The usage text is for the terminal it was asked from, never a window.
-  const bool windowAsked = commandLine.window && !commandLine.help;
-  const bool windowWanted =
-      windowAsked || (!commandLine.help && window::Window::wantedWithoutAsking());
-  std::optional<window::Font> font;
-  std::unique_ptr<window::Window> gameWindow;
-  std::string error;
-  if (windowWanted) {
-    font = window::loadFont(window::Window::fontPath(), error);
-    if (font) gameWindow = window::Window::open(*font, clock, error);
-    // Without a font there is no window; without a display the terminal may
-    // still serve when the window was not asked for.
-    if (!gameWindow && (!font || windowAsked)) {
-      std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
-      return 1;
-    }
-  }
-
-  std::unique_ptr<Terminal> terminal;
-  if (!gameWindow) {
-    // The usage text is ordinary lines: it goes to a pipe, a file or any
-    // terminal, so only the game itself needs a terminal it can drive.
-    if (!commandLine.help) {
-      if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
-        // Started from a desktop, the player needs to know why no window came.
-        if (!error.empty()) std::fprintf(stderr, "zarkoven: %s\n", error.c_str());
-        std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
-        return 1;
-      }
-    }
-    terminal = std::make_unique<Terminal>();
-  }
-  Display& display = gameWindow ? static_cast<Display&>(*gameWindow) : *terminal;
-  Keyboard& keyboard = gameWindow ? static_cast<Keyboard&>(*gameWindow) : *terminal;
-  if (gameWindow) {
-    clock.setFrontEndWait(gameWindow.get());
-  } else {
-    clock.setFrontEndWait(terminal.get());
+  std::string problems;
+  const std::unique_ptr<NativeFrontEnd> shown = NativeFrontEnd::open(commandLine, clock, problems);
+  if (!shown) {
+    std::fputs(problems.c_str(), stderr);
+    return 1;
   }
 
   // Under -nosound the audio device is never opened at all; otherwise it is
@@ -89,43 +61,39 @@ int main(int argc, char** argv) {
       makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
   SystemRandom random(parseSeed(seedSetting));
   PosixFiles files;
-  Platform platform{display, keyboard, clock, *speaker, random, files};
   // A maintainer's trace of the session; a trace that cannot be opened is
   // told and the game goes on without it.
   std::unique_ptr<trace::Log> traceLog;
-  std::optional<trace::Platform> traced;
   if (const char* path = std::getenv("ZARKOVEN_LOG"); path && *path) {
     std::string traceError;
     traceLog = trace::Log::open(path, clock, traceError);
-    if (traceLog) {
-      traced.emplace(platform, *traceLog);
-    } else {
-      std::fprintf(stderr, "zarkoven: %s\n", traceError.c_str());
-    }
+    sayProblem(traceError);
   }
-  Game game(traced ? traced->platform() : platform);
+  std::optional<trace::Platform> traced;
+  std::optional<Platform> untraced;
+  if (traceLog) {
+    traced.emplace(shown->frontEnd(), *speaker, files, clock, random, *traceLog);
+  } else {
+    untraced.emplace(assemblePlatform(shown->frontEnd(), *speaker, files, clock, random));
+  }
+  Game game(traced ? traced->platform() : *untraced);
 
-  std::string soundProblem;
   // Also called from the window's own handlers, which run inside it: the
   // window is finished, not destroyed, and goes with the program.
   const auto finish = [&](const TextScreen& last) {
-    if (speaker) soundProblem = recordingProblem(*speaker);
+    const std::string soundProblem = speaker ? recordingProblem(*speaker) : std::string();
     speaker.reset();
-    if (terminal) terminal->finish(last);
-    if (gameWindow) gameWindow->finish(last);
-    clock.setFrontEndWait(nullptr);
-    if (!soundProblem.empty()) std::fprintf(stderr, "zarkoven: %s\n", soundProblem.c_str());
-    soundProblem.clear();
+    shown->finish(last);
+    clock.attach(nullptr);
+    sayProblem(soundProblem);
   };
   signals::setCleanup([&] { finish(TextScreen{}); });
-  if (gameWindow) {
-    // Closing the window is the quit command.
-    gameWindow->setCloseHandler([&] {
-      signals::setCleanup(nullptr);
-      finish(TextScreen{});
-      std::exit(0);
-    });
-  }
+  // Closing the window is the quit command.
+  shown->setCloseHandler([&] {
+    signals::setCleanup(nullptr);
+    finish(TextScreen{});
+    std::exit(0);
+  });
 
   const int status = runProgram(game, arguments);
   // A signal while the window shows the closing line still finishes it.
@@ -133,8 +101,8 @@ int main(int argc, char** argv) {
   signals::setCleanup(nullptr);
   // The usage text lost (a full disk, a closed output) fails the command, as
   // in other command-line programs.
-  if (const std::string problem = terminal ? terminal->outputProblem() : ""; !problem.empty()) {
-    std::fprintf(stderr, "zarkoven: %s\n", problem.c_str());
+  if (const std::string problem = shown->outputProblem(); !problem.empty()) {
+    sayProblem(problem);
     return 1;
   }
   return status;

@@ -10,6 +10,7 @@
 #include "frame/startup.h"
 #include "game/game.h"
 #include "platform/audio/speakers.h"
+#include "platform/front_end.h"
 #include "platform/system/system_clock.h"
 #include "platform/system/system_random.h"
 #include "platform/web/browser_storage.h"
@@ -25,7 +26,6 @@ int main(int argc, char** argv) {
   for (;;) {
     SystemClock clock;
     web::Page page(web::kConsoleFont, clock);
-    clock.setFrontEndWait(&page);
     const bool noSound = commandLine.help || commandLine.options.noSound;
     page.wantSound(!noSound);
     std::unique_ptr<Speaker> speaker;
@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
     SystemRandom random(line.seed);
     web::BrowserStorage storage;
     web::StorageFiles files(storage);
-    Platform platform{page, page, clock, *speaker, random, files};
+    Platform platform = assemblePlatform(page, *speaker, files, clock, random);
     Game game(platform);
     runProgram(game, {line.text});
     page.waitForNewGame(game.console.screen());
-    clock.setFrontEndWait(nullptr);
+    clock.attach(nullptr);
   }
 }

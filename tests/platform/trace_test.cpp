@@ -54,7 +54,7 @@ class TraceTest : public ::testing::Test {
 
 // Runs the program on the doubles, traced, until the key script runs out.
 void runTraced(trace::Log& log, testing::Rig& rig, const std::vector<std::string>& arguments) {
-  trace::Platform traced(rig.platform, log);
+  trace::Platform traced(rig.frontEnd, rig.speaker, rig.files, rig.clock, rig.random, log);
   Game game(traced.platform());
   try {
     runProgram(game, arguments);

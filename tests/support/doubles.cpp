@@ -201,4 +201,8 @@ void RecordingDisplay::present(const TextScreen& screen) {
   if (keepFrames) frames.push_back({screen, clock_.elapsed()});
 }
 
+void DoubleFrontEnd::waitUntil(double deadline) {
+  if (deadline > clock_.elapsed()) clock_.advance(deadline - clock_.elapsed());
+}
+
 }  // namespace zarkoven::testing

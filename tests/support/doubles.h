@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/front_end.h"
 #include "platform/timeline.h"
 
 namespace zarkoven::testing {
@@ -34,9 +34,13 @@ class VirtualTime : public MonotonicTime {
 // advanced only by the game's waits and by advance(), which stands for time
 // the game spends working (the timeline catches it up) or a key's wait. The
 // waits keep to the timeline of the real clock, on virtual time.
-class VirtualClock : public Clock {
+class VirtualClock : public FrontEndClock {
  public:
   explicit VirtualClock(double startTimeOfDay = 36000) : startOfDay_(startTimeOfDay) {}
+  // The waits stay on virtual time; the front end is only kept, for the
+  // tests that look at what was put together.
+  void attach(FrontEnd* frontEnd) override { attached = frontEnd; }
+  FrontEnd* attached = nullptr;
   float now() override;
   double extendTimeline(double seconds) override { return timeline_.extend(seconds); }
   void waitForTimeline() override { timeline_.waitForEnd(); }
@@ -215,6 +219,25 @@ class RecordingDisplay : public Display {
   std::vector<Frame> frames;
 
  private:
+  VirtualClock& clock_;
+};
+
+// The doubles of the display and the keyboard as one front end, as the game
+// is given a real one; its waits pass on virtual time.
+class DoubleFrontEnd : public FrontEnd {
+ public:
+  DoubleFrontEnd(RecordingDisplay& display, ScriptedKeyboard& keyboard, VirtualClock& clock)
+      : display_(display), keyboard_(keyboard), clock_(clock) {}
+  void printLine(std::string_view text) override { display_.printLine(text); }
+  void present(const TextScreen& screen) override { display_.present(screen); }
+  std::string readKey() override { return keyboard_.readKey(); }
+  bool waitForKey(double seconds) override { return keyboard_.waitForKey(seconds); }
+  void flush() override { keyboard_.flush(); }
+  void waitUntil(double deadline) override;
+
+ private:
+  RecordingDisplay& display_;
+  ScriptedKeyboard& keyboard_;
   VirtualClock& clock_;
 };
 

@@ -19,7 +19,8 @@ struct Rig {
   ScriptedRandom random;
   MemoryFiles files;
   RecordingDisplay display{clock};
-  Platform platform{display, keys, clock, speaker, random, files};
+  DoubleFrontEnd frontEnd{display, keys, clock};
+  Platform platform = assemblePlatform(frontEnd, speaker, files, clock, random);
   Game game{platform};
 
   // Runs the program from its start. True when it ended by itself, false when

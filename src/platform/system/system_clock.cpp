@@ -6,8 +6,6 @@
 #include <cmath>
 #include <ctime>
 
-#include "platform/system/signals.h"
-
 namespace zarkoven {
 namespace {
 
@@ -56,20 +54,17 @@ void SystemClock::waitForTimeline() { timeline_.waitForEnd(); }
 double SystemClock::monotonicSeconds() { return monotonicNow(); }
 
 void SystemClock::sleepUntil(double deadline) {
-  if (signals::pending()) signals::honourPending();
-  const double now = monotonicNow();
-  if (!(deadline > now)) return;
-  if (frontEndWait_) {
-    frontEndWait_->waitUntil(deadline);
+  if (frontEnd_) {
+    frontEnd_->waitUntil(deadline);
     return;
   }
+  const double now = monotonicNow();
+  if (!(deadline > now)) return;
   // A deadline beyond any wait the game makes would overflow the timespec.
   constexpr double kLongestWait = 1e7;
   const timespec until = toTimespec(std::min(deadline, now + kLongestWait));
   for (;;) {
-    const int result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
-    if (result != EINTR) return;
-    signals::honourPending();
+    if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != EINTR) return;
   }
 }
 

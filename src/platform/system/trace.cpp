@@ -75,29 +75,29 @@ std::string keyBytes(std::string_view key) {
   return bytes;
 }
 
-std::string Keyboard::readKey() {
+std::string FrontEnd::readKey() {
   std::string key = inner_.readKey();
   log_.write("key " + keyBytes(key));
   return key;
 }
 
-bool Keyboard::waitForKey(double seconds) {
+bool FrontEnd::waitForKey(double seconds) {
   const bool pressed = inner_.waitForKey(seconds);
   log_.write(format("key wait %.4f s: %s", seconds, pressed ? "a key waits" : "none"));
   return pressed;
 }
 
-void Keyboard::flush() {
+void FrontEnd::flush() {
   inner_.flush();
   log_.write("keys flushed");
 }
 
-void Display::printLine(std::string_view text) {
+void FrontEnd::printLine(std::string_view text) {
   inner_.printLine(text);
   log_.write("line " + std::string(text));
 }
 
-void Display::present(const TextScreen& screen) {
+void FrontEnd::present(const TextScreen& screen) {
   inner_.present(screen);
   std::string rows;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
@@ -193,12 +193,12 @@ int Files::syncDirectory(Handle beside) {
   return logged(format("sync directory of %d", beside), inner_.syncDirectory(beside));
 }
 
-Platform::Platform(const zarkoven::Platform& inner, Log& log)
-    : display_(inner.display, log),
-      keyboard_(inner.keyboard, log),
-      clock_(inner.clock, log),
-      speaker_(inner.speaker, log),
-      files_(inner.files, log),
-      platform_{display_, keyboard_, clock_, speaker_, inner.random, files_} {}
+Platform::Platform(zarkoven::FrontEnd& frontEnd, zarkoven::Speaker& speaker, FileAccess& files,
+                   FrontEndClock& clock, RandomSource& random, Log& log)
+    : frontEnd_(frontEnd, log),
+      clock_(clock, log),
+      speaker_(speaker, log),
+      files_(files, log),
+      platform_(assemblePlatform(frontEnd_, speaker_, files_, clock_, random)) {}
 
 }  // namespace zarkoven::trace

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/front_end.h"
 #include "platform/timeline.h"
 
 namespace zarkoven::trace {
@@ -39,42 +39,37 @@ class Log {
 // The key string's bytes in hex, as the trace and its tests show them.
 std::string keyBytes(std::string_view key);
 
-class Keyboard : public zarkoven::Keyboard {
+// The front end as the game sees it: each key read, each screen presented
+// and each line printed is written down; the waits pass through.
+class FrontEnd : public zarkoven::FrontEnd {
  public:
-  Keyboard(zarkoven::Keyboard& inner, Log& log) : inner_(inner), log_(log) {}
-  std::string readKey() override;
-  bool waitForKey(double seconds) override;
-  void flush() override;
-
- private:
-  zarkoven::Keyboard& inner_;
-  Log& log_;
-};
-
-class Display : public zarkoven::Display {
- public:
-  Display(zarkoven::Display& inner, Log& log) : inner_(inner), log_(log) {}
+  FrontEnd(zarkoven::FrontEnd& inner, Log& log) : inner_(inner), log_(log) {}
   void printLine(std::string_view text) override;
   // Logs the rows that differ from the screen presented before (at first, a
   // blank one, as the terminal starts).
   void present(const TextScreen& screen) override;
+  std::string readKey() override;
+  bool waitForKey(double seconds) override;
+  void flush() override;
+  void waitUntil(double deadline) override { inner_.waitUntil(deadline); }
 
  private:
-  zarkoven::Display& inner_;
+  zarkoven::FrontEnd& inner_;
   Log& log_;
   TextScreen last_;
 };
 
-class Clock : public zarkoven::Clock {
+class Clock : public FrontEndClock {
  public:
-  Clock(zarkoven::Clock& inner, Log& log) : inner_(inner), log_(log) {}
+  Clock(FrontEndClock& inner, Log& log) : inner_(inner), log_(log) {}
   float now() override { return inner_.now(); }
   double extendTimeline(double seconds) override;
   void waitForTimeline() override { inner_.waitForTimeline(); }
   void restartTimeline() override;
+  void attach(zarkoven::FrontEnd* frontEnd) override { inner_.attach(frontEnd); }
 
  private:
-  zarkoven::Clock& inner_;
+  FrontEndClock& inner_;
   Log& log_;
 };
 
@@ -111,16 +106,16 @@ class Files : public FileAccess {
   Log& log_;
 };
 
-// The traced platform: every interface the game uses, wrapped around the
-// real one. The random source is passed through as it is.
+// The traced platform: the parts of a platform, each wrapped, assembled as
+// the untraced ones would be. The random source is passed through as it is.
 class Platform {
  public:
-  Platform(const zarkoven::Platform& inner, Log& log);
+  Platform(zarkoven::FrontEnd& frontEnd, zarkoven::Speaker& speaker, FileAccess& files,
+           FrontEndClock& clock, RandomSource& random, Log& log);
   zarkoven::Platform& platform() { return platform_; }
 
  private:
-  Display display_;
-  Keyboard keyboard_;
+  FrontEnd frontEnd_;
   Clock clock_;
   Speaker speaker_;
   Files files_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/front_end.h"
 #include "platform/system/system_clock.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
@@ -20,7 +20,7 @@ namespace zarkoven {
 // then the game's grid in full-screen mode, and the keyboard decoded into the
 // game's key strings in both phases. While the game waits on the clock the
 // terminal keeps its picture current (resizes, Ctrl-Z and fg).
-class Terminal : public Display, public Keyboard, public FrontEndWait {
+class Terminal : public FrontEnd {
  public:
   // Empty when standard input and output are terminals and TERM names a
   // terminal that can position the cursor; otherwise one line for standard

@@ -29,7 +29,6 @@ add_executable(zarkoven_web
   ${CMAKE_BINARY_DIR}/console_font.cpp
   src/platform/window/banner_console.cpp src/platform/window/picture.cpp
   src/platform/audio/speakers.cpp
-  src/platform/system/termination.cpp src/platform/system/wake_pipe.cpp
   src/platform/system/system_clock.cpp
   src/platform/system/system_random.cpp)
 target_link_libraries(zarkoven_web PRIVATE zarkoven_app)

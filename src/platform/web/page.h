@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/system/system_clock.h"
+#include "platform/front_end.h"
+#include "platform/timeline.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
 
@@ -18,7 +18,7 @@ namespace zarkoven::web {
 // the clock's waits as sleeps that give the browser its turn (Asyncify). A
 // wait for a key sleeps until the page's next input, with no timer: an idle
 // page costs nothing.
-class Page : public Display, public Keyboard, public FrontEndWait {
+class Page : public FrontEnd {
  public:
   Page(const window::Font& font, MonotonicTime& time);
 

@@ -14,6 +14,7 @@
 
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/signals.h"
+#include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/picture.h"
 #include "platform/window/window_keys.h"
@@ -257,6 +258,7 @@ void Window::flush() {
 }
 
 void Window::waitUntil(double deadline) {
+  if (signals::pending()) signals::honourPending();
   for (;;) {
     const double remaining = deadline - time_.monotonicSeconds();
     if (remaining <= 0) return;

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/system/system_clock.h"
+#include "platform/front_end.h"
+#include "platform/timeline.h"
 #include "platform/window/banner_console.h"
 #include "platform/window/font.h"
 #include "platform/window/picture.h"
@@ -24,7 +24,7 @@ namespace zarkoven::window {
 // ZARKOVEN_SCALE=fill asks, on to fill the screen at 4:3), and the keyboard
 // read from the window's events. SDL's video is opened at run time
 // and only its video part is closed again, so the sound may go on using SDL.
-class Window : public Display, public Keyboard, public FrontEndWait {
+class Window : public FrontEnd {
  public:
   // True when the game was started without a terminal (from a desktop
   // launcher) on a machine with a display: the window is then the front end.
