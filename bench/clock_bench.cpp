@@ -84,7 +84,7 @@ class OffscreenVideo {
 Figure windowWait() {
   const OffscreenVideo offscreen;
   std::string error;
-  const std::optional<window::Font> font = window::loadFont(window::kDefaultFontPath, error);
+  const std::optional<raster::Font> font = raster::loadFont(raster::kDefaultFontPath, error);
   if (!font) throw std::runtime_error(error);
   SystemClock clock;
   const std::unique_ptr<window::Window> shown = window::Window::open(*font, clock, error);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/font.h"
+#include "platform/raster/font.h"
 #include "require.h"
 
 namespace {
@@ -26,8 +26,8 @@ void loadOnce(const std::uint8_t* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   std::string error;
-  const std::optional<zarkoven::window::Font> font =
-      zarkoven::window::loadFont("/proc/self/fd/" + std::to_string(fd), error);
+  const std::optional<zarkoven::raster::Font> font =
+      zarkoven::raster::loadFont("/proc/self/fd/" + std::to_string(fd), error);
   close(fd);
   require(font.has_value() || !error.empty(), "no font and no reason");
 }

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/font.h"
-#include "platform/window/picture.h"
+#include "platform/raster/font.h"
+#include "platform/raster/picture.h"
 
 namespace {
 
 using Pixels = std::vector<std::uint32_t>;
 
-using zarkoven::window::kIconCellSide;
-constexpr int kZLeft = zarkoven::window::kIconZColumn * kIconCellSide;
-constexpr int kZTop = zarkoven::window::kIconZRow * kIconCellSide;
+using zarkoven::raster::kIconCellSide;
+constexpr int kZLeft = zarkoven::raster::kIconZColumn * kIconCellSide;
+constexpr int kZTop = zarkoven::raster::kIconZRow * kIconCellSide;
 
 void put32(std::vector<unsigned char>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8)
@@ -87,7 +87,7 @@ bool writePng(const std::filesystem::path& path, const Pixels& pixels, int side)
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace zarkoven::window;
+  using namespace zarkoven::raster;
   if (argc < 4) {
     std::fprintf(stderr, "usage: make_icon FONT DIRECTORY SIZE...\n");
     return 2;

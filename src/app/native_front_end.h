@@ -10,7 +10,7 @@
 #include "platform/front_end.h"
 #include "platform/system/system_clock.h"
 #include "platform/terminal/terminal.h"
-#include "platform/window/font.h"
+#include "platform/raster/font.h"
 #include "platform/window/sdl_window.h"
 
 namespace zarkoven {
@@ -36,7 +36,7 @@ class NativeFrontEnd {
   std::string outputProblem() const;
 
  private:
-  std::optional<window::Font> font_;
+  std::optional<raster::Font> font_;
   std::unique_ptr<window::Window> window_;
   std::unique_ptr<Terminal> terminal_;
 };

@@ -24,12 +24,12 @@
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
-#include "platform/window/font.h"
-#include "platform/window/picture.h"
+#include "platform/raster/font.h"
+#include "platform/raster/picture.h"
 
 namespace {
 
-using zarkoven::window::Font;
+using zarkoven::raster::Font;
 
 struct Image {
   int width = 0;
@@ -72,17 +72,17 @@ Image grab(Display* display, Window window) {
 // the palette colour nearest to it.
 struct Picture {
   const Image& image;
-  zarkoven::window::Placement place;
+  zarkoven::raster::Placement place;
 
   explicit Picture(const Image& shown)
       : image(shown),
-        place(zarkoven::window::placePicture(
+        place(zarkoven::raster::placePicture(
             shown.width, shown.height,
-            zarkoven::window::scalingNamed(std::getenv("ZARKOVEN_SCALE")))) {}
+            zarkoven::raster::scalingNamed(std::getenv("ZARKOVEN_SCALE")))) {}
 
   std::uint32_t at(int px, int py) const {
-    using zarkoven::window::kPictureHeight;
-    using zarkoven::window::kPictureWidth;
+    using zarkoven::raster::kPictureHeight;
+    using zarkoven::raster::kPictureWidth;
     if (place.exact())
       return image.at(place.x + px * place.prescale, place.y + py * place.prescale);
     const std::uint32_t p = image.at(place.x + (2 * px + 1) * place.width / (2 * kPictureWidth),
@@ -176,7 +176,7 @@ int colours(const Image& image) {
 // Pixels that break the placement: outside the picture, not black; inside a
 // picture scaled by whole multiples, unlike the first pixel of their dot.
 int blurred(const Image& image) {
-  const zarkoven::window::Placement p = Picture(image).place;
+  const zarkoven::raster::Placement p = Picture(image).place;
   long wrong = 0;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
@@ -240,8 +240,8 @@ int main(int argc, char** argv) {
   } else {
     const Image image = grab(display, window);
     std::string error;
-    const std::optional<zarkoven::window::Font> font =
-        zarkoven::window::loadFont(zarkoven::window::kDefaultFontPath, error);
+    const std::optional<zarkoven::raster::Font> font =
+        zarkoven::raster::loadFont(zarkoven::raster::kDefaultFontPath, error);
     if (image.pixels.empty()) {
       status = 1;
     } else if (command == "text" && font) {

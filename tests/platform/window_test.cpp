@@ -13,15 +13,23 @@
 
 #include "platform/environment.h"
 #include "platform/file_helpers.h"
+#include "platform/raster/picture.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
-#include "platform/window/picture.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_keys.h"
 
 namespace zarkoven::window {
 namespace {
+
+using raster::BannerConsole;
+using raster::drawPicture;
+using raster::Font;
+using raster::kDefaultFontPath;
+using raster::kPictureHeight;
+using raster::kPictureWidth;
+using raster::loadFont;
 
 TEST(WindowKeys, PressesWithoutTextBecomeTheTerminalsKeyStrings) {
   struct Case {

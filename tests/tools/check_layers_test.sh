@@ -13,7 +13,7 @@ tree() {
   echo '#include <string>' >"$work/src/platform/platform.h"
   printf '#include <termios.h>\n#include "platform/platform.h"\n' >"$work/src/platform/terminal/terminal.cpp"
   printf '#include <cmath>\n#include "platform/platform.h"\n' >"$work/src/console/console.cpp"
-  printf '#include <emscripten.h>\n#include "platform/window/picture.h"\n' >"$work/src/platform/web/page.cpp"
+  printf '#include <emscripten.h>\n#include "platform/raster/picture.h"\n' >"$work/src/platform/web/page.cpp"
   echo '#include "console/console.h"' >"$work/src/game/game.cpp"
   echo '#include "game/game.h"' >"$work/src/character/item_menu.cpp"
   printf '#include "game/game.h"\n#include "character/item_menu.h"\n#include "battle/damage.h"\n' \

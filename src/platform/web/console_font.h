@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include "platform/window/font.h"
+#include "platform/raster/font.h"
 
 namespace zarkoven::web {
 
-// The window's console font, put into the page when it is built: the page
+// The console font the window reads, put into the page when it is built: the page
 // reads no file.
-extern const window::Font kConsoleFont;
+extern const raster::Font kConsoleFont;
 
 }  // namespace zarkoven::web

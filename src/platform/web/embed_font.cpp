@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Build-time tool of the page: reads the console font with the window's own
-// PSF reader and writes its 256 glyphs as the C++ definition of kConsoleFont.
+// Build-time tool of the page: reads the console font with the shared PSF
+// reader and writes its 256 glyphs as the C++ definition of kConsoleFont.
 //
 // Usage: embed_font FONT.psf[.gz] OUTPUT.cpp
 
@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/window/font.h"
+#include "platform/raster/font.h"
 
 int main(int argc, char** argv) {
-  using namespace zarkoven::window;
+  using namespace zarkoven::raster;
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s FONT OUTPUT.cpp\n", argv[0]);
     return 2;
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   out << "// The glyphs of " << argv[1] << ", written by embed_font.\n\n"
       << "#include \"platform/web/console_font.h\"\n\n"
       << "namespace zarkoven::web {\n\n"
-      << "const window::Font kConsoleFont{{{\n";
+      << "const raster::Font kConsoleFont{{{\n";
   for (const auto& glyph : font->glyphs) {
     out << "    {{";
     for (std::size_t row = 0; row < glyph.size(); ++row) {

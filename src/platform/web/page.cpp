@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/web/keys.h"
-#include "platform/window/picture.h"
+#include "platform/raster/picture.h"
 
 // The page's script (page.html) holds the canvas, the key events, the buttons
 // and the sound; these are the game's calls into it.
@@ -49,10 +49,10 @@ std::string screenText(const TextScreen& screen) {
 
 }  // namespace
 
-Page::Page(const window::Font& font, MonotonicTime& time)
+Page::Page(const raster::Font& font, MonotonicTime& time)
     : font_(font),
       time_(time),
-      pixels_(static_cast<std::size_t>(window::kPictureWidth * window::kPictureHeight)),
+      pixels_(static_cast<std::size_t>(raster::kPictureWidth * raster::kPictureHeight)),
       rgba_(pixels_.size() * 4) {
   pressed().clear();
   show(banner_.screen());
@@ -70,7 +70,7 @@ void Page::present(const TextScreen& screen) {
 
 void Page::show(const TextScreen& screen) {
   shown_ = screen;
-  window::drawPicture(screen, font_, pixels_);
+  raster::drawPicture(screen, font_, pixels_);
   for (std::size_t i = 0; i < pixels_.size(); ++i) {
     const std::uint32_t p = pixels_[i];
     rgba_[4 * i] = static_cast<std::uint8_t>(p >> 16);

@@ -7,20 +7,20 @@
 
 #include "platform/front_end.h"
 #include "platform/timeline.h"
-#include "platform/window/banner_console.h"
-#include "platform/window/font.h"
+#include "platform/raster/banner_console.h"
+#include "platform/raster/font.h"
 
 namespace zarkoven::web {
 
 // The game in its web page: the banner, then the game's grid, drawn by the
-// window's picture code into the page's canvas and kept as text in its
+// shared picture code into the page's canvas and kept as text in its
 // #screen element; the keys from the page's key events and touch buttons;
 // the clock's waits as sleeps that give the browser its turn (Asyncify). A
 // wait for a key sleeps until the page's next input, with no timer: an idle
 // page costs nothing.
 class Page : public FrontEnd {
  public:
-  Page(const window::Font& font, MonotonicTime& time);
+  Page(const raster::Font& font, MonotonicTime& time);
 
   void printLine(std::string_view utf8) override;
   void present(const TextScreen& screen) override;
@@ -41,9 +41,9 @@ class Page : public FrontEnd {
  private:
   void show(const TextScreen& screen);
 
-  const window::Font& font_;
+  const raster::Font& font_;
   MonotonicTime& time_;
-  window::BannerConsole banner_;
+  raster::BannerConsole banner_;
   bool gameStarted_ = false;
   TextScreen shown_;
   std::vector<std::uint32_t> pixels_;

@@ -12,15 +12,27 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/raster/picture.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/signals.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
-#include "platform/window/picture.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_errors.h"
 
 namespace zarkoven::window {
+
+using raster::drawIcon;
+using raster::drawPicture;
+using raster::Font;
+using raster::kDefaultFontPath;
+using raster::kIconSide;
+using raster::kPictureHeight;
+using raster::kPictureWidth;
+using raster::Placement;
+using raster::placePicture;
+using raster::Scaling;
+using raster::scalingNamed;
 
 struct Window::Sdl {
   const sdl::Functions& f = sdl::functions();

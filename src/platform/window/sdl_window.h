@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/raster/banner_console.h"
+#include "platform/raster/font.h"
+#include "platform/raster/picture.h"
 #include "platform/timeline.h"
-#include "platform/window/banner_console.h"
-#include "platform/window/font.h"
-#include "platform/window/picture.h"
 
 union SDL_Event;
 
@@ -33,7 +33,8 @@ class Window : public FrontEnd {
   static std::string fontPath();
 
   // Opens the window; nullptr and `error` set when SDL or a display is missing.
-  static std::unique_ptr<Window> open(const Font& font, MonotonicTime& time, std::string& error);
+  static std::unique_ptr<Window> open(const raster::Font& font, MonotonicTime& time,
+                                      std::string& error);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -67,7 +68,7 @@ class Window : public FrontEnd {
   struct Sdl;
 
  private:
-  Window(const Font& font, MonotonicTime& time);
+  Window(const raster::Font& font, MonotonicTime& time);
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
@@ -80,17 +81,17 @@ class Window : public FrontEnd {
   // manager nothing else holds the minimum size).
   void keepMinimumSize(int width, int height);
 
-  const Font& font_;
+  const raster::Font& font_;
   MonotonicTime& time_;
   std::unique_ptr<Sdl> sdl_;
   std::function<void()> onClose_;
-  BannerConsole banner_;
+  raster::BannerConsole banner_;
   bool gameStarted_ = false;
   TextScreen shown_;
   std::vector<std::uint32_t> pixels_;
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
-  Scaling scaling_ = Scaling::WholeMultiples;
+  raster::Scaling scaling_ = raster::Scaling::WholeMultiples;
   bool finishing_ = false;
   bool closeAsked_ = false;
   std::deque<std::string> queue_;

@@ -11,11 +11,11 @@
 #include "platform/cp437.h"
 #include "platform/file_helpers.h"
 #include "platform/palette.h"
-#include "platform/window/banner_console.h"
-#include "platform/window/font.h"
-#include "platform/window/picture.h"
+#include "platform/raster/banner_console.h"
+#include "platform/raster/font.h"
+#include "platform/raster/picture.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 namespace {
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -54,14 +54,14 @@ std::vector<int> reversedCodes() {
   return order;
 }
 
-TEST(WindowFont, GlyphsAreFoundThroughTheUnicodeTable) {
+TEST(RasterFont, GlyphsAreFoundThroughTheUnicodeTable) {
   std::string error;
   const std::optional<Font> font = parsePsf(psf2(reversedCodes()), error);
   ASSERT_TRUE(font) << error;
   for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], 255 - code);
 }
 
-TEST(WindowFont, APsf1WithoutATableIsTakenInOrder) {
+TEST(RasterFont, APsf1WithoutATableIsTakenInOrder) {
   std::vector<std::uint8_t> d = {0x36, 0x04, 0x00, 16};
   for (int glyph = 0; glyph < 256; ++glyph) d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph));
   std::string error;
@@ -74,7 +74,7 @@ TEST(WindowFont, APsf1WithoutATableIsTakenInOrder) {
 
 // Console fonts of 512 glyphs keep their table after all of them; here the
 // second 256 are the code page's, glyph 256 + c filled with the byte c.
-TEST(WindowFont, APsf1Of512GlyphsFindsItsTableAfterThemAll) {
+TEST(RasterFont, APsf1Of512GlyphsFindsItsTableAfterThemAll) {
   std::vector<std::uint8_t> d = {0x36, 0x04, 0x03, 16};
   for (int glyph = 0; glyph < 512; ++glyph) {
     d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph < 256 ? 0 : glyph - 256));
@@ -92,7 +92,7 @@ TEST(WindowFont, APsf1Of512GlyphsFindsItsTableAfterThemAll) {
   for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], code);
 }
 
-TEST(WindowFont, FilesThatAreNoWholeCp437FontAreRefused) {
+TEST(RasterFont, FilesThatAreNoWholeCp437FontAreRefused) {
   std::vector<std::uint8_t> missingCode = psf2(reversedCodes());
   // Glyph 0 now stands for 'B' a second time, so code 255 has no glyph.
   missingCode[32 + 257 * 16] = 'B';
@@ -110,7 +110,7 @@ TEST(WindowFont, FilesThatAreNoWholeCp437FontAreRefused) {
   }
 }
 
-TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
+TEST(RasterFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
   std::string error;
   const std::optional<Font> font = loadFont(kDefaultFontPath, error);
   ASSERT_TRUE(font) << error;
@@ -125,7 +125,7 @@ TEST(WindowFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
   EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
 }
 
-TEST(WindowFont, AFifoOrADirectoryIsRefusedAtOnce) {
+TEST(RasterFont, AFifoOrADirectoryIsRefusedAtOnce) {
   const std::string dir = testing::makeScratchDirectory("zarkoven_font");
   const std::string fifo = dir + "/font.psf";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -175,7 +175,7 @@ void expectCellsDrawn(const TextScreen& screen, const Font& font) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(WindowPicture, EveryCellIsItsGlyphInItsPaletteColours) {
+TEST(RasterPicture, EveryCellIsItsGlyphInItsPaletteColours) {
   std::string error;
   const std::optional<Font> font = loadFont(kDefaultFontPath, error);
   ASSERT_TRUE(font) << error;
@@ -194,7 +194,7 @@ TEST(WindowPicture, EveryCellIsItsGlyphInItsPaletteColours) {
   }
 }
 
-TEST(WindowPicture, ThePaletteIsTheDosOneWithBrown) {
+TEST(RasterPicture, ThePaletteIsTheDosOneWithBrown) {
   EXPECT_EQ(kTextPalette[6], 0xAA5500u);
   EXPECT_EQ(kTextPalette[7], 0xAAAAAAu);
   EXPECT_EQ(kTextPalette[8], 0x555555u);
@@ -209,7 +209,7 @@ TEST(WindowPicture, ThePaletteIsTheDosOneWithBrown) {
   }
 }
 
-TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
+TEST(RasterPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
   struct Case {
     int width, height, scale, x, y;
   };
@@ -227,7 +227,7 @@ TEST(WindowPicture, ThePictureIsScaledByWholeMultiplesAndCentred) {
   }
 }
 
-TEST(WindowPicture, APlacementFitsWholeSharpByDefaultAndFillsAtFourToThreeOnRequest) {
+TEST(RasterPicture, APlacementFitsWholeSharpByDefaultAndFillsAtFourToThreeOnRequest) {
   struct Case {
     Scaling scaling;
     int width, height;
@@ -264,7 +264,7 @@ TEST(WindowPicture, APlacementFitsWholeSharpByDefaultAndFillsAtFourToThreeOnRequ
   }
 }
 
-TEST(WindowBanner, LinesFillFromTheTopWrapAndScroll) {
+TEST(RasterBanner, LinesFillFromTheTopWrapAndScroll) {
   BannerConsole console;
   console.printLine("");
   console.printLine("Pulando a introduçao ►");
@@ -282,4 +282,4 @@ TEST(WindowBanner, LinesFillFromTheTopWrapAndScroll) {
 }
 
 }  // namespace
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

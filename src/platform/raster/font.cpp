@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/window/font.h"
+#include "platform/raster/font.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include "platform/cp437.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 namespace {
 
 constexpr std::size_t kPsf1Header = 4;
@@ -188,4 +188,4 @@ std::optional<Font> loadFont(const std::string& path, std::string& error) {
   return font;
 }
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

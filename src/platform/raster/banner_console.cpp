@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/window/banner_console.h"
+#include "platform/raster/banner_console.h"
 
 #include "platform/cp437.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 
 void BannerConsole::printLine(std::string_view utf8) {
   std::size_t pos = 0;
@@ -24,4 +24,4 @@ void BannerConsole::newLine() {
   screen_.scrollUp(Cell{});
 }
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/window/picture.h"
+#include "platform/raster/picture.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,7 @@
 
 #include "platform/palette.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 
 void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels) {
   assert(pixels.size() == static_cast<std::size_t>(kPictureWidth * kPictureHeight));
@@ -92,4 +92,4 @@ Placement placePicture(int drawableWidth, int drawableHeight, Scaling scaling) {
   return p;
 }
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 16;
@@ -33,4 +33,4 @@ std::optional<Font> parsePsf(std::span<const std::uint8_t> data, std::string& er
 // time, so that the terminal front end never maps it.
 std::optional<Font> loadFont(const std::string& path, std::string& error);
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

@@ -6,10 +6,10 @@
 #include <span>
 #include <vector>
 
+#include "platform/raster/font.h"
 #include "platform/text_screen.h"
-#include "platform/window/font.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 
 // The VGA text screen: 80 cells of 8x16 or 40 of 16x16 pixels, 25 rows.
 inline constexpr int kPictureWidth = 640;
@@ -67,4 +67,4 @@ struct Placement {
 };
 Placement placePicture(int drawableWidth, int drawableHeight, Scaling scaling);
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster

@@ -5,11 +5,11 @@
 
 #include "platform/text_screen.h"
 
-namespace zarkoven::window {
+namespace zarkoven::raster {
 
-// The window before the game's screen: lines printed as a PC text console
-// prints them, grey on black from the top row down, wrapped at 80 columns,
-// the screen scrolling up a row when the cursor passes the last one.
+// A window's or a page's screen before the game's: lines printed as a PC
+// text console prints them, grey on black from the top row down, wrapped at
+// 80 columns, the screen scrolling up a row when the cursor passes the last.
 class BannerConsole {
  public:
   void printLine(std::string_view utf8);
@@ -23,4 +23,4 @@ class BannerConsole {
   int column_ = 1;
 };
 
-}  // namespace zarkoven::window
+}  // namespace zarkoven::raster
