@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+#include "platform/platform.h"
+
 namespace zarkoven {
 namespace {
 
@@ -48,9 +50,16 @@ int unicodeToCp437(char32_t ch) {
   return it == reverse.end() ? -1 : it->second;
 }
 
-int typedCp437(char32_t ch) {
+std::string keyOfTyped(char32_t ch) {
   const int code = unicodeToCp437(ch);
-  return code >= 32 ? code : -1;
+  if (code < 0x20) return keys::unknown;
+  return std::string(1, static_cast<char>(code));
+}
+
+std::string keyOfControlLetter(char32_t letter) {
+  const char32_t lower = letter >= U'A' && letter <= U'Z' ? letter - U'A' + U'a' : letter;
+  if (lower < U'a' || lower > U'z') return {};
+  return std::string(1, static_cast<char>(lower - U'a' + 1));
 }
 
 void appendUtf8(std::string& out, char32_t ch) {

@@ -196,6 +196,13 @@ class Browser(Player):
     def key(self, name):
         self.chain(self.driver).send_keys(self.keys[name]).perform()
 
+    def type_character(self, character):
+        """A key press that types the character, as a keyboard layout or an
+        input method sends it."""
+        for kind in ("keyDown", "keyUp"):
+            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": character, "text": character if kind == "keyDown" else ""})
+
     def by_id(self, name):
         return self.driver.find_element("id", name)
 
@@ -488,11 +495,20 @@ def main():
         expect(driver.execute_script("return audioContexts") == 1,
                "the page opened more than one audio context")
 
-        # -nosound: no sound at all, not even an audio context.
+        # -nosound: no sound at all, not even an audio context. The symbols at
+        # the code page's control codes, typed, are keys no menu knows, as in
+        # the terminal: ← (27) answers the prompt instead of ending the
+        # program, ♪ (13) and ☺ (1) open nothing.
         driver.get("file://" + page + "?-nosound%20-nointro")
         web.wait_for("-> Som desativado.")
-        web.key("Enter")
+        web.type_character("←")
         web.wait_for("│  SAIR    │")
+        web.type_character("♪")
+        web.key("Down")
+        web.wait_for("│► LUTAR   │")
+        web.type_character("☺")
+        web.key("Down")
+        web.wait_for("│► SHOP    │")
         expect(driver.execute_script("return audioContexts") == 0, "-nosound opened audio")
         errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
         expect(not errors, f"the page logged errors: {errors}")

@@ -59,6 +59,22 @@ wait_for "Pressione qualquer tecla para iniciar"
 kill -INT "$(game_pid)"
 expect_exit 0
 
+# The symbols at the code page's control codes, typed, are keys no menu
+# knows, as in the terminal: ← (27) answers the prompt instead of ending the
+# program, ♪ (13) and ☺ (1) open nothing.
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+wait_for "Pressione qualquer tecla para iniciar"
+xdotool type '←'
+wait_for "│  SAIR    │"
+xdotool type '♪'
+keys Down
+wait_for "│► LUTAR   │"
+xdotool type '☺'
+keys Down
+wait_for "│► SHOP    │"
+keys ctrl+c
+expect_exit 0
+
 # Without the font there is no window: one line, status 1, at once also for a
 # FIFO that no one writes (the generous time-out only keeps a hang from
 # holding up the suite).

@@ -346,8 +346,7 @@ Decoded KeyDecoder::decode(std::string_view in, bool moreMayCome, std::size_t se
   // A terminal in UTF-8 sends its 8-bit controls encoded, too.
   if (ch.valid && ch.ch == kCsi) return decodeCsi(in, 2, moreMayCome);
   if (ch.valid && ch.ch == kSs3) return decodeSs3(in, 2, moreMayCome);
-  const int code = ch.valid ? typedCp437(ch.ch) : -1;
-  return keyOf(ch.length, code >= 0 ? std::string(1, static_cast<char>(code)) : keys::unknown);
+  return keyOf(ch.length, ch.valid ? keyOfTyped(ch.ch) : keys::unknown);
 }
 
 PasteScan KeyDecoder::scanPaste(std::string_view in) const {

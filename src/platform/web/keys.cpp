@@ -35,12 +35,11 @@ std::optional<std::string> keyOfPress(std::string_view key, unsigned modifiers) 
   const char32_t ch = key.empty() ? 0 : nextUtf8(key, pos);
   if (key.empty() || pos != key.size() || ch < 0x20 || ch == 0x7F) return std::nullopt;
   if (modifiers & kCtrl) {
-    const char32_t lower = ch >= U'A' && ch <= U'Z' ? ch - U'A' + U'a' : ch;
-    if (lower < U'a' || lower > U'z') return std::nullopt;
-    return std::string(1, static_cast<char>(lower - U'a' + 1));
+    std::string control = keyOfControlLetter(ch);
+    if (control.empty()) return std::nullopt;
+    return control;
   }
-  const int code = ch < 0x80 ? static_cast<int>(ch) : unicodeToCp437(ch);
-  return code > 0 ? std::string(1, static_cast<char>(code)) : keys::unknown;
+  return keyOfTyped(ch);
 }
 
 bool togglesFullScreen(std::string_view key, unsigned modifiers) {

@@ -15,8 +15,8 @@ enum Modifier : unsigned { kShift = 1, kCtrl = 2, kAlt = 4, kMeta = 8 };
 // The key string of a key press in the page, from its KeyboardEvent.key and
 // modifiers: the strings the terminal and the window give (arrows and the
 // other PC keys as extended keys, Enter, Escape, Ctrl with a letter as a
-// control character, a character as its code page 437 code). A character the
-// code page lacks (ã, €) answers a wait for any key and matches no game key.
+// control character, a character as every front end gives a typed one:
+// keyOfTyped).
 // nullopt for what the page leaves to the browser: a modifier alone, Tab
 // (which moves the focus to the page's buttons), F11, and every press with
 // Alt or the system's key.

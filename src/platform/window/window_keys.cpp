@@ -40,7 +40,7 @@ std::optional<std::string> keyOfPress(SDL_Keycode key, Uint16 modifiers) {
   // Ctrl with a letter brings no text; the terminal reads it as a control
   // character.
   if ((modifiers & KMOD_CTRL) && key >= SDLK_a && key <= SDLK_z) {
-    return std::string(1, static_cast<char>(key - SDLK_a + 1));
+    return keyOfControlLetter(static_cast<char32_t>(key));
   }
   return std::nullopt;
 }
@@ -48,15 +48,7 @@ std::optional<std::string> keyOfPress(SDL_Keycode key, Uint16 modifiers) {
 std::vector<std::string> keysOfText(std::string_view utf8) {
   std::vector<std::string> result;
   std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    const char32_t ch = nextUtf8(utf8, pos);
-    const int code = ch < 0x80 ? static_cast<int>(ch) : unicodeToCp437(ch);
-    if (code > 0) {
-      result.emplace_back(1, static_cast<char>(code));
-    } else {
-      result.push_back(keys::unknown);
-    }
-  }
+  while (pos < utf8.size()) result.push_back(keyOfTyped(nextUtf8(utf8, pos)));
   return result;
 }
 

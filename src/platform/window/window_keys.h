@@ -15,9 +15,8 @@ namespace zarkoven::window {
 // nullopt for keys whose text arrives in a text event, and for the modifiers.
 std::optional<std::string> keyOfPress(SDL_Keycode key, Uint16 modifiers);
 
-// The key strings of a text event, one per character: its code page 437
-// character, or for a character the code page lacks (ã) a key that matches no
-// game key but still answers a wait for any key.
+// The key strings of a text event, one per character, as every front end
+// gives a typed character (keyOfTyped).
 std::vector<std::string> keysOfText(std::string_view utf8);
 
 // Alt+Enter and F11 switch between the window and full screen.
