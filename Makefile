@@ -78,12 +78,20 @@ sanitize:
 	ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
 
 # Every fuzz target, built with clang's libFuzzer, each run for a bounded time
-# from its corpus in fuzz/corpus/, where what a run finds is kept for the next.
+# from its tracked corpus in fuzz/corpus/ and its corpus in $(BUILD)-fuzz/corpus/,
+# where what a run finds is kept for the next: the checkout stays as it was.
+# make fuzz-corpus (FUZZ_CORPUS=tracked) keeps the finds, with what
+# $(BUILD)-fuzz/corpus/ gathered before, in fuzz/corpus/ instead, to be committed.
+FUZZ_CORPUS ?= build
+.PHONY: fuzz-corpus
 fuzz:
 	@scripts/install-deps build lint
 	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++-19 -DZARKOVEN_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target zarkoven_fuzz
-	ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure -j $(JOBS)
+	ZARKOVEN_FUZZ_CORPUS=$(FUZZ_CORPUS) ctest --test-dir $(BUILD)-fuzz -L fuzz --output-on-failure -j $(JOBS)
+
+fuzz-corpus:
+	@$(MAKE) --no-print-directory fuzz FUZZ_CORPUS=tracked
 
 # The package from the tree as it stands, built in a copy of it and checked
 # by lintian.
