@@ -7,19 +7,33 @@ script=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# put FILE LINE...: FILE, under the tree, holds these lines.
+put() {
+  mkdir -p "$(dirname "$work/$1")"
+  printf '%s\n' "${@:2}" >"$work/$1"
+}
+
 tree() {
   rm -rf "$work/src"
-  mkdir -p "$work"/src/{platform/terminal,platform/web,console,game,frame,character,battle,shop,savegame,app}
-  echo '#include <string>' >"$work/src/platform/platform.h"
-  printf '#include <termios.h>\n#include "platform/platform.h"\n' >"$work/src/platform/terminal/terminal.cpp"
-  printf '#include <cmath>\n#include "platform/platform.h"\n' >"$work/src/console/console.cpp"
-  printf '#include <emscripten.h>\n#include "platform/window/picture.h"\n' >"$work/src/platform/web/page.cpp"
-  echo '#include "console/console.h"' >"$work/src/game/game.cpp"
-  echo '#include "game/game.h"' >"$work/src/character/item_menu.cpp"
-  printf '#include "game/game.h"\n#include "character/item_menu.h"\n#include "battle/damage.h"\n' \
-    >"$work/src/battle/battle.cpp"
-  printf '#include <cstdio>\n#include "frame/startup.h"\n#include "platform/terminal/terminal.h"\n' \
-    >"$work/src/app/main.cpp"
+  put src/platform/platform.h '#include <string>' '#include "platform/text_screen.h"'
+  put src/platform/terminal/terminal.cpp '#include <termios.h>' '#include "platform/platform.h"'
+  put src/platform/window/sdl_window.cpp '#include <SDL.h>' '#include "platform/raster/picture.h"' \
+    '#include "platform/sdl/sdl_library.h"' '#include "platform/system/signals.h"'
+  put src/platform/raster/picture.cpp '#include <cstring>' '#include "platform/palette.h"' \
+    '#include "platform/system/system_clock.h"'
+  put src/platform/audio/sdl_speaker.cpp '#include <dlfcn.h>' '#include "platform/sdl/sdl_library.h"' \
+    '#include "platform/system/signals.h"'
+  put src/platform/web/page.cpp '#include <emscripten.h>' '#include "platform/raster/picture.h"' \
+    '#include "platform/system/system_clock.h"'
+  put src/platform/web/query.cpp '#include "platform/system/system_random.h"' \
+    '#include "platform/audio/speakers.h"'
+  put src/console/console.cpp '#include <cmath>' '#include "platform/platform.h"'
+  put src/game/game.cpp '#include "console/console.h"'
+  put src/character/item_menu.cpp '#include "game/game.h"'
+  put src/battle/battle.cpp '#include "game/game.h"' '#include "character/item_menu.h"' \
+    '#include "battle/damage.h"'
+  put src/app/main.cpp '#include <cstdio>' '#include "frame/startup.h"' \
+    '#include "platform/terminal/terminal.h"'
 }
 
 expect() {
@@ -61,6 +75,7 @@ cases=(
 for c in "${cases[@]}"; do
   IFS='|' read -r file line what <<<"$c"
   tree
+  mkdir -p "$(dirname "$work/$file")"
   echo "$line" >>"$work/$file"
   expect fail "$what" "${file#src/}"
 done
