@@ -27,6 +27,9 @@ TEST(Numbers, RoundsHalvesToEvenAndFloorsDown) {
   EXPECT_EQ(numberText(-0.0f), "0");
   EXPECT_EQ(numberText(-50), "-50");
   EXPECT_EQ(numberText(16777216.0f), "16777216");
+  // The largest floats, whose digits are far more than 64 bits hold.
+  EXPECT_EQ(numberText(1e30f), "1000000015047466219876688855040");
+  EXPECT_EQ(numberText(-3.4028235e38f), "-340282346638528859811704183484516925440");
 }
 
 TEST(NumberField, RightAlignsAndOverflowsBehindPercent) {
