@@ -86,30 +86,32 @@ Window::Window(const Font& font, MonotonicTime& time)
       sdl_(std::make_unique<Sdl>()),
       pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
 
-std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
+std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
     error = "a janela não pôde ser aberta: não há tela (DISPLAY ou WAYLAND_DISPLAY)";
-    return nullptr;
+    return std::nullopt;
   }
   // Left to itself SDL tries one driver after the other, and the libraries
   // below it print each failure to standard error; it is told which drivers
   // reach a display instead, and the player is told which displays did not.
-  const bool driverAsked = named("SDL_VIDEODRIVER");
+  // A driver the player named is SDL's to try.
   DisplayProbe probe;
-  if (!driverAsked) {
-    probe = probeDisplays();
-    if (probe.drivers.empty()) {
-      error = "a janela não pôde ser aberta: " + probe.problem;
-      return nullptr;
-    }
+  if (named("SDL_VIDEODRIVER")) return probe;
+  probe = probeDisplays();
+  if (probe.drivers.empty()) {
+    error = "a janela não pôde ser aberta: " + probe.problem;
+    return std::nullopt;
   }
-  std::unique_ptr<Window> w(new Window(font, time));
-  Sdl& s = *w->sdl_;
+  return probe;
+}
+
+bool Window::startVideo(const DisplayProbe& probe, std::string& error) {
+  Sdl& s = *sdl_;
   if (!s.f.video) {
     error = "a biblioteca SDL2 (libSDL2-2.0.so.0) não foi encontrada ou é antiga demais";
-    return nullptr;
+    return false;
   }
-  if (!driverAsked) s.f.SDL_SetHint(SDL_HINT_VIDEODRIVER, probe.drivers.c_str());
+  if (!probe.drivers.empty()) s.f.SDL_SetHint(SDL_HINT_VIDEODRIVER, probe.drivers.c_str());
   // The game's own handlers end it properly on SIGINT and SIGTERM.
   s.f.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window's own surface, drawn by the CPU: a 640x400 picture needs no
@@ -124,7 +126,7 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
     error = "a janela não pôde ser aberta" +
             (probe.displays.empty() ? std::string() : " em " + probe.displays) + ": " +
             s.f.SDL_GetError();
-    return nullptr;
+    return false;
   }
   s.videoOpen = true;
   // Without a display SDL falls back to drivers that show nothing and take
@@ -135,24 +137,29 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   if ((driver == "dummy" || driver == "offscreen" || driver == "evdev") &&
       !(asked && driver == asked)) {
     error = "a janela não pôde ser aberta: nenhuma tela respondeu";
-    return nullptr;
+    return false;
   }
-  w->scaling_ = scalingNamed(std::getenv("ZARKOVEN_SCALE"));
+  return true;
+}
+
+bool Window::makeWindow(std::string& error) {
+  Sdl& s = *sdl_;
+  scaling_ = scalingNamed(std::getenv("ZARKOVEN_SCALE"));
   // Filling at 4:3, the window starts as the VGA's monitor showed the mode.
-  const int height = w->scaling_ == Scaling::Fill ? kPictureWidth * 3 / 4 : kPictureHeight;
+  const int height = scaling_ == Scaling::Fill ? kPictureWidth * 3 / 4 : kPictureHeight;
   s.window =
       s.f.SDL_CreateWindow("ZARKOVEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                            kPictureWidth, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (s.window) {
     s.picture =
-        s.f.SDL_CreateRGBSurfaceWithFormatFrom(w->pixels_.data(), kPictureWidth, kPictureHeight, 32,
+        s.f.SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kPictureWidth, kPictureHeight, 32,
                                                kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
   if (!s.picture) {
     error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
-    return nullptr;
+    return false;
   }
-  std::vector<std::uint32_t> icon = drawIcon(font);
+  std::vector<std::uint32_t> icon = drawIcon(font_);
   if (SDL_Surface* surface = s.f.SDL_CreateRGBSurfaceWithFormatFrom(
           icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
     s.f.SDL_SetWindowIcon(s.window, surface);
@@ -160,6 +167,14 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   }
   s.f.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
   s.f.SDL_StartTextInput();
+  return true;
+}
+
+std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
+  const std::optional<DisplayProbe> probe = probeDisplay(error);
+  if (!probe) return nullptr;
+  std::unique_ptr<Window> w(new Window(font, time));
+  if (!w->startVideo(*probe, error) || !w->makeWindow(error)) return nullptr;
   w->watchSignals();
   w->shown_ = w->banner_.screen();
   w->pump(0);

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "platform/raster/font.h"
 #include "platform/raster/picture.h"
 #include "platform/timeline.h"
+#include "platform/window/display_probe.h"
 
 union SDL_Event;
 
@@ -69,6 +71,11 @@ class Window : public FrontEnd {
 
  private:
   Window(const raster::Font& font, MonotonicTime& time);
+  // Opening, step by step: which of SDL's drivers reach a display (none
+  // when the player named one), SDL's video started on them, the window.
+  static std::optional<DisplayProbe> probeDisplay(std::string& error);
+  bool startVideo(const DisplayProbe& probe, std::string& error);
+  bool makeWindow(std::string& error);
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
