@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/web/keys.h"
 #include "platform/raster/picture.h"
+#include "platform/web/keys.h"
 
 // The page's script (page.html) holds the canvas, the key events, the buttons
 // and the sound; these are the game's calls into it.
@@ -27,15 +27,9 @@ namespace {
 // milliseconds, and the timeline makes up the difference in the next wait.
 constexpr double kShortestSleepSeconds = 0.001;
 
-// The keys pressed in the page and not yet read, in their order. The page's
-// key handler puts them here while the game sleeps in one of its waits.
-std::deque<std::string>& pressed() {
-  static std::deque<std::string> keys;
-  return keys;
-}
-
-// The page writes the KeyboardEvent.key of each press here.
-char keyName[64];
+// The page whose game is playing: the page's key handler reaches it through
+// the one call it makes into the game.
+Page* playing = nullptr;
 
 // The picture's rows as text, in the characters a UTF-8 terminal shows.
 std::string screenText(const TextScreen& screen) {
@@ -54,8 +48,20 @@ Page::Page(const raster::Font& font, MonotonicTime& time)
       time_(time),
       pixels_(static_cast<std::size_t>(raster::kPictureWidth * raster::kPictureHeight)),
       rgba_(pixels_.size() * 4) {
-  pressed().clear();
+  playing = this;
   show(banner_.screen());
+}
+
+Page::~Page() {
+  if (playing == this) playing = nullptr;
+}
+
+int Page::keyPressed(std::string_view key, unsigned modifiers) {
+  if (togglesFullScreen(key, modifiers)) return 2;
+  std::optional<std::string> game = keyOfPress(key, modifiers);
+  if (!game) return 0;
+  pressed_.push_back(std::move(*game));
+  return 1;
 }
 
 void Page::printLine(std::string_view utf8) {
@@ -82,23 +88,23 @@ void Page::show(const TextScreen& screen) {
 }
 
 std::string Page::readKey() {
-  while (pressed().empty()) pageWaitForInput(-1);
-  std::string key = std::move(pressed().front());
-  pressed().pop_front();
+  while (pressed_.empty()) pageWaitForInput(-1);
+  std::string key = std::move(pressed_.front());
+  pressed_.pop_front();
   return key;
 }
 
 bool Page::waitForKey(double seconds) {
   const double deadline = time_.monotonicSeconds() + std::max(seconds, 0.0);
-  while (pressed().empty()) {
+  while (pressed_.empty()) {
     const double remaining = deadline - time_.monotonicSeconds();
     if (remaining <= 0) break;
     pageWaitForInput(remaining);
   }
-  return !pressed().empty();
+  return !pressed_.empty();
 }
 
-void Page::flush() { pressed().clear(); }
+void Page::flush() { pressed_.clear(); }
 
 void Page::waitUntil(double deadline) {
   for (;;) {
@@ -117,17 +123,11 @@ void Page::waitForNewGame(const TextScreen& last) {
 
 }  // namespace zarkoven::web
 
-// A key press in the page, its KeyboardEvent.key in keyName: 1 when it is a key
-// of the game (queued, and kept from the browser), 2 when it switches full
-// screen, 0 when the browser is to have it.
-extern "C" EMSCRIPTEN_KEEPALIVE int zarkovenKeyPressed(unsigned modifiers) {
-  using namespace zarkoven::web;
-  const std::string_view key(keyName, strnlen(keyName, sizeof keyName));
-  if (togglesFullScreen(key, modifiers)) return 2;
-  std::optional<std::string> game = keyOfPress(key, modifiers);
-  if (!game) return 0;
-  pressed().push_back(std::move(*game));
-  return 1;
+// A key press in the page, its KeyboardEvent.key as UTF-8: 1 when it is a
+// key of the game (queued, and kept from the browser), 2 when it switches
+// full screen, 0 when the browser is to have it.
+extern "C" EMSCRIPTEN_KEEPALIVE int zarkovenKeyPressed(const char* key, unsigned modifiers) {
+  using zarkoven::web::playing;
+  if (!playing || !key) return 0;
+  return playing->keyPressed(std::string_view(key, strnlen(key, 64)), modifiers);
 }
-
-extern "C" EMSCRIPTEN_KEEPALIVE char* zarkovenKeyName() { return zarkoven::web::keyName; }

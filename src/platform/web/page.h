@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/front_end.h"
-#include "platform/timeline.h"
 #include "platform/raster/banner_console.h"
 #include "platform/raster/font.h"
+#include "platform/timeline.h"
 
 namespace zarkoven::web {
 
@@ -21,6 +23,14 @@ namespace zarkoven::web {
 class Page : public FrontEnd {
  public:
   Page(const raster::Font& font, MonotonicTime& time);
+  ~Page() override;
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+
+  // A key pressed in the page, by its KeyboardEvent.key and modifiers: 1
+  // when it is a key of the game (queued for the game's next read), 2 when
+  // it switches full screen, 0 when the browser is to have it.
+  int keyPressed(std::string_view key, unsigned modifiers);
 
   void printLine(std::string_view utf8) override;
   void present(const TextScreen& screen) override;
@@ -47,6 +57,9 @@ class Page : public FrontEnd {
   bool gameStarted_ = false;
   TextScreen shown_;
   std::vector<std::uint32_t> pixels_;
+  // The keys pressed and not yet read, in their order: the page's key
+  // handler puts them here while the game sleeps in one of its waits.
+  std::deque<std::string> pressed_;
   std::vector<std::uint8_t> rgba_;
 };
 

@@ -51,7 +51,8 @@ target_compile_options(zarkoven_raster PRIVATE -Oz)
 target_compile_options(zarkoven_web_pieces PRIVATE -Oz)
 target_link_options(zarkoven_web PRIVATE
   -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sENVIRONMENT=web -sFILESYSTEM=0
-  -sMALLOC=emmalloc -sEXPORTED_RUNTIME_METHODS=stringToUTF8)
+  -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8)
 
 # The page: its template with the script (and in it the WebAssembly) inlined.
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/zarkoven.html
