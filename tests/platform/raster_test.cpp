@@ -194,6 +194,67 @@ TEST(RasterPicture, EveryCellIsItsGlyphInItsPaletteColours) {
   }
 }
 
+// A font whose every glyph differs from every other, so that a cell drawn
+// with the wrong code or not at all shows.
+Font distinctFont() {
+  Font font;
+  for (int code = 0; code < 256; ++code) {
+    for (int y = 0; y < kGlyphHeight; ++y) {
+      font.glyphs[code][y] = static_cast<std::uint8_t>(y % 2 ? code : code ^ (0x11 * y));
+    }
+  }
+  return font;
+}
+
+TEST(RasterPicture, EachDrawRepaintsTheChangedCellsAloneAndMatchesAWholeDrawing) {
+  const Font font = distinctFont();
+  Picture picture(font);
+  TextScreen screen;
+  std::vector<std::uint32_t> whole(kPictureWidth * kPictureHeight);
+  const auto expectAsDrawnWhole = [&](const char* step) {
+    drawPicture(screen, font, whole);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), picture.pixels().begin())) << step;
+  };
+  const auto cellRect = [](int row, int column, int cells, int cellWidth = 8) {
+    return PixelRect{(column - 1) * cellWidth, (row - 1) * 16, cells * cellWidth, 16};
+  };
+
+  // The first drawing is the whole picture, a row at a time.
+  std::vector<PixelRect> first = picture.draw(screen);
+  ASSERT_EQ(first.size(), 25u);
+  EXPECT_EQ(first[24], cellRect(25, 1, 80));
+  expectAsDrawnWhole("first");
+  EXPECT_TRUE(picture.draw(screen).empty());
+
+  // A main-menu cursor move: the two cells, nothing else.
+  screen.at(2, 2) = Cell{0x10, 14, 1};
+  screen.at(4, 2) = Cell{' ', 14, 1};
+  EXPECT_EQ(picture.draw(screen), (std::vector<PixelRect>{cellRect(2, 2, 1), cellRect(4, 2, 1)}));
+  expectAsDrawnWhole("cursor");
+
+  // Runs of a row are apart when unchanged cells lie between them; the last
+  // column and the last row are reached.
+  for (int column : {10, 11, 12, 14, 80}) screen.at(25, column) = Cell{'X', 4, 2};
+  screen.at(1, 1).fg = 9;
+  EXPECT_EQ(picture.draw(screen),
+            (std::vector<PixelRect>{cellRect(1, 1, 1), cellRect(25, 10, 3), cellRect(25, 14, 1),
+                                    cellRect(25, 80, 1)}));
+  expectAsDrawnWhole("runs");
+
+  // Another mode is drawn whole, its cells twice as wide; so is everything
+  // after forget().
+  screen.setColumns(40);
+  screen.at(7, 40) = Cell{0xDB, 15, 0};
+  EXPECT_EQ(picture.draw(screen).size(), 25u);
+  expectAsDrawnWhole("40 columns");
+  screen.at(7, 40).code = 0xB0;
+  EXPECT_EQ(picture.draw(screen), std::vector<PixelRect>{cellRect(7, 40, 1, 16)});
+  expectAsDrawnWhole("40 columns, one cell");
+  picture.forget();
+  EXPECT_EQ(picture.draw(screen).size(), 25u);
+  expectAsDrawnWhole("forgotten");
+}
+
 TEST(RasterPicture, ThePaletteIsTheDosOneWithBrown) {
   EXPECT_EQ(kTextPalette[6], 0xAA5500u);
   EXPECT_EQ(kTextPalette[7], 0xAAAAAAu);

@@ -9,23 +9,69 @@
 
 namespace zarkoven::raster {
 
+namespace {
+
+// The pixels of one cell: its glyph's dots, each `dotWidth` pixels wide, in
+// the cell's colours.
+void drawCell(std::span<std::uint32_t> pixels, const Font& font, int row, int column,
+              const Cell& cell, int dotWidth) {
+  const std::uint32_t fg = kTextPalette[cell.fg & 15];
+  const std::uint32_t bg = kTextPalette[cell.bg & 15];
+  const int cellWidth = kGlyphWidth * dotWidth;
+  std::uint32_t* line = &pixels[static_cast<std::size_t>((row - 1) * kGlyphHeight * kPictureWidth +
+                                                         (column - 1) * cellWidth)];
+  for (int y = 0; y < kGlyphHeight; ++y, line += kPictureWidth) {
+    unsigned bits = font.glyphs[cell.code][y];
+    std::uint32_t* pixel = line;
+    for (int dot = 0; dot < kGlyphWidth; ++dot, bits <<= 1) {
+      const std::uint32_t colour = (bits & 0x80) ? fg : bg;
+      for (int i = 0; i < dotWidth; ++i) *pixel++ = colour;
+    }
+  }
+}
+
+int dotWidthOf(const TextScreen& screen) {
+  return kPictureWidth / (screen.columns() * kGlyphWidth);
+}
+
+}  // namespace
+
 void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels) {
   assert(pixels.size() == static_cast<std::size_t>(kPictureWidth * kPictureHeight));
-  const int dotWidth = kPictureWidth / (screen.columns() * kGlyphWidth);
-  const int cellWidth = kGlyphWidth * dotWidth;
+  const int dotWidth = dotWidthOf(screen);
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int column = 1; column <= screen.columns(); ++column) {
-      const Cell cell = screen.at(row, column);
-      const std::uint32_t fg = kTextPalette[cell.fg & 15];
-      const std::uint32_t bg = kTextPalette[cell.bg & 15];
-      const int left = (column - 1) * cellWidth;
-      for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint32_t* line = &pixels[((row - 1) * kGlyphHeight + y) * kPictureWidth + left];
-        for (int x = 0; x < cellWidth; ++x)
-          line[x] = font.lit(cell.code, x / dotWidth, y) ? fg : bg;
+      drawCell(pixels, font, row, column, screen.at(row, column), dotWidth);
+    }
+  }
+}
+
+Picture::Picture(const Font& font)
+    : font_(font), pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
+
+const std::vector<PixelRect>& Picture::draw(const TextScreen& screen) {
+  changed_.clear();
+  const bool everything = !drawnValid_ || drawn_.columns() != screen.columns();
+  const int dotWidth = dotWidthOf(screen);
+  const int cellWidth = kGlyphWidth * dotWidth;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    int runStart = 0;
+    for (int column = 1; column <= screen.columns() + 1; ++column) {
+      const bool changed = column <= screen.columns() &&
+                           (everything || drawn_.at(row, column) != screen.at(row, column));
+      if (changed) {
+        drawCell(pixels_, font_, row, column, screen.at(row, column), dotWidth);
+        if (runStart == 0) runStart = column;
+      } else if (runStart != 0) {
+        changed_.push_back({(runStart - 1) * cellWidth, (row - 1) * kGlyphHeight,
+                            (column - runStart) * cellWidth, kGlyphHeight});
+        runStart = 0;
       }
     }
   }
+  drawn_ = screen;
+  drawnValid_ = true;
+  return changed_;
 }
 
 std::vector<std::uint32_t> drawIcon(const Font& font) {

@@ -19,6 +19,43 @@ inline constexpr int kPictureHeight = TextScreen::kRows * kGlyphHeight;
 // row by row. In 40 columns each dot of a glyph is two pixels wide.
 void drawPicture(const TextScreen& screen, const Font& font, std::span<std::uint32_t> pixels);
 
+// A rectangle of the picture's pixels.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// The picture of the game's screen as a window or a page shows it, kept
+// between frames: each draw repaints only the cells that changed since the
+// last and says where, so that a cursor move costs two cells, not the whole
+// picture.
+class Picture {
+ public:
+  explicit Picture(const Font& font);
+
+  // Draws the screen and returns where its pixels changed: each run of
+  // changed cells in a row is one rectangle, rows from the top. Everything
+  // is drawn the first time, after forget() and when the number of columns
+  // changes; nothing when the screen is the one drawn last.
+  const std::vector<PixelRect>& draw(const TextScreen& screen);
+  // The next draw repaints the whole picture.
+  void forget() { drawnValid_ = false; }
+
+  // kPictureWidth x kPictureHeight pixels, 0xRRGGBB, row by row.
+  std::span<const std::uint32_t> pixels() const { return pixels_; }
+  std::uint32_t* data() { return pixels_.data(); }
+
+ private:
+  const Font& font_;
+  std::vector<std::uint32_t> pixels_;
+  TextScreen drawn_;
+  bool drawnValid_ = false;
+  std::vector<PixelRect> changed_;
+};
+
 // The game's icon, kIconSide pixels square, row by row: the frame of its menus
 // around the cursor, a Z, a heart and a sun, in the opening's 16x16 cells.
 inline constexpr int kIconSide = 64;

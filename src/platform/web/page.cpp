@@ -44,10 +44,7 @@ std::string screenText(const TextScreen& screen) {
 }  // namespace
 
 Page::Page(const raster::Font& font, MonotonicTime& time)
-    : font_(font),
-      time_(time),
-      pixels_(static_cast<std::size_t>(raster::kPictureWidth * raster::kPictureHeight)),
-      rgba_(pixels_.size() * 4) {
+    : time_(time), picture_(font), rgba_(picture_.pixels().size() * 4) {
   playing = this;
   show(banner_.screen());
 }
@@ -76,9 +73,10 @@ void Page::present(const TextScreen& screen) {
 
 void Page::show(const TextScreen& screen) {
   shown_ = screen;
-  raster::drawPicture(screen, font_, pixels_);
-  for (std::size_t i = 0; i < pixels_.size(); ++i) {
-    const std::uint32_t p = pixels_[i];
+  picture_.draw(screen);
+  const std::span<const std::uint32_t> pixels = picture_.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint32_t p = pixels[i];
     rgba_[4 * i] = static_cast<std::uint8_t>(p >> 16);
     rgba_[4 * i + 1] = static_cast<std::uint8_t>(p >> 8);
     rgba_[4 * i + 2] = static_cast<std::uint8_t>(p);

@@ -10,6 +10,7 @@
 #include "platform/front_end.h"
 #include "platform/raster/banner_console.h"
 #include "platform/raster/font.h"
+#include "platform/raster/picture.h"
 #include "platform/timeline.h"
 
 namespace zarkoven::web {
@@ -51,12 +52,11 @@ class Page : public FrontEnd {
  private:
   void show(const TextScreen& screen);
 
-  const raster::Font& font_;
   MonotonicTime& time_;
   raster::BannerConsole banner_;
   bool gameStarted_ = false;
   TextScreen shown_;
-  std::vector<std::uint32_t> pixels_;
+  raster::Picture picture_;
   // The keys pressed and not yet read, in their order: the page's key
   // handler puts them here while the game sleeps in one of its waits.
   std::deque<std::string> pressed_;

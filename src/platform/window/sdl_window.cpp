@@ -23,7 +23,6 @@
 namespace zarkoven::window {
 
 using raster::drawIcon;
-using raster::drawPicture;
 using raster::Font;
 using raster::kDefaultFontPath;
 using raster::kIconSide;
@@ -81,10 +80,7 @@ std::string Window::fontPath() {
 }
 
 Window::Window(const Font& font, MonotonicTime& time)
-    : font_(font),
-      time_(time),
-      sdl_(std::make_unique<Sdl>()),
-      pixels_(static_cast<std::size_t>(kPictureWidth * kPictureHeight)) {}
+    : font_(font), time_(time), sdl_(std::make_unique<Sdl>()), picture_(font) {}
 
 std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
@@ -152,7 +148,7 @@ bool Window::makeWindow(std::string& error) {
                            kPictureWidth, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (s.window) {
     s.picture =
-        s.f.SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), kPictureWidth, kPictureHeight, 32,
+        s.f.SDL_CreateRGBSurfaceWithFormatFrom(picture_.data(), kPictureWidth, kPictureHeight, 32,
                                                kPictureWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
   if (!s.picture) {
@@ -377,7 +373,7 @@ void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
   if (!s.window) return;
-  drawPicture(shown_, font_, pixels_);
+  picture_.draw(shown_);
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;

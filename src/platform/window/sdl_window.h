@@ -95,7 +95,7 @@ class Window : public FrontEnd {
   raster::BannerConsole banner_;
   bool gameStarted_ = false;
   TextScreen shown_;
-  std::vector<std::uint32_t> pixels_;
+  raster::Picture picture_;
   bool needsRedraw_ = true;
   bool fullScreen_ = false;
   raster::Scaling scaling_ = raster::Scaling::WholeMultiples;
