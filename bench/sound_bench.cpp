@@ -188,7 +188,7 @@ struct ExpectedTurn {
 ExpectedTurn replayTurn(const std::vector<std::string>& args) {
   Rig rig;
   SystemRandom random(kAttackSeed);
-  Platform platform{rig.display, rig.keys, rig.clock, rig.speaker, random, rig.files};
+  Platform platform = assemblePlatform(rig.frontEnd, rig.speaker, rig.files, rig.clock, random);
   Game game(platform);
   ExpectedTurn turn;
   double keyAt = 0;

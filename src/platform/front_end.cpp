@@ -6,7 +6,7 @@ namespace zarkoven {
 Platform assemblePlatform(FrontEnd& frontEnd, Speaker& speaker, FileAccess& files,
                           FrontEndClock& clock, RandomSource& random) {
   clock.attach(&frontEnd);
-  return Platform{frontEnd, frontEnd, clock, speaker, random, files};
+  return Platform{frontEnd, frontEnd, frontEnd, clock, speaker, random, files};
 }
 
 }  // namespace zarkoven

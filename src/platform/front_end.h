@@ -3,7 +3,9 @@
 
 // What every front end (the terminal, the window, the page, and whatever
 // comes after them) is to the game: where the screen is shown, where the keys
-// come from, and what it does meanwhile when the game waits on the clock. A
+// come from, where the narration goes (a page's live region; nowhere where
+// a screen reader reads the screen itself) and what the front end does
+// meanwhile when the game waits on the clock. A
 // front end implements this one contract; assemblePlatform() makes the game's
 // Platform of it, so that both mains, the trace and the tests put the game
 // together the same way.
@@ -12,7 +14,7 @@
 
 namespace zarkoven {
 
-class FrontEnd : public Display, public Keyboard {
+class FrontEnd : public Display, public Keyboard, public Narrator {
  public:
   // Called for every wait the game makes on the clock (a tune, a pause, the
   // short waits of an animation), with its deadline on the clock's steady

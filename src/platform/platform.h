@@ -109,6 +109,25 @@ class Display {
   virtual void present(const TextScreen& screen) = 0;
 };
 
+// What a sighted player notices, told in short lines of the game's own
+// Portuguese for a player who does not see the screen: spoken by a speech
+// server, given to a screen reader. The game decides every word; a front end
+// only passes the lines on, and never makes sentences of its own.
+class Narrator {
+ public:
+  // How a line meets the lines before it that are still being told.
+  enum class Urgency {
+    // The player has moved on (a new screen, the cursor on another entry):
+    // what is still being told of earlier lines is cut short.
+    Interrupt,
+    // To be heard whole, after what is being told (a blow and its damage, a
+    // level-up).
+    Queue,
+  };
+  virtual ~Narrator() = default;
+  virtual void narrate(std::string_view line, Urgency urgency) = 0;
+};
+
 // One sound of the speaker: a square wave of the given frequency, or silence
 // when the frequency is 0.
 struct Tone {
@@ -179,6 +198,7 @@ class FileAccess {
 struct Platform {
   Display& display;
   Keyboard& keyboard;
+  Narrator& narrator;
   Clock& clock;
   Speaker& speaker;
   RandomSource& random;

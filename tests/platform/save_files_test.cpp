@@ -146,7 +146,9 @@ class RealSaveTest : public ::testing::Test {
     PosixFiles plain;
     PosixFiles& files = killBeforeTheRename_ ? killed : plain;
     RecordingDisplay display{clock};
-    Platform platform{display, keys, clock, speaker, random, files};
+    RecordingNarrator narrator;
+    DoubleFrontEnd frontEnd{display, keys, narrator, clock};
+    Platform platform = assemblePlatform(frontEnd, speaker, files, clock, random);
     Game game{platform};
     game.options.noIntro = game.options.noSound = true;
     startNewGame(game);

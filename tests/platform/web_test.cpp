@@ -198,7 +198,7 @@ class StorageSaveLoad : public ::testing::Test {
   testing::Rig rig;
   MemoryStorage storage;
   StorageFiles files{storage};
-  Platform platform{rig.display, rig.keys, rig.clock, rig.speaker, rig.random, files};
+  Platform platform = assemblePlatform(rig.frontEnd, rig.speaker, files, rig.clock, rig.random);
   Game game{platform};
 };
 

@@ -222,22 +222,41 @@ class RecordingDisplay : public Display {
   VirtualClock& clock_;
 };
 
-// The doubles of the display and the keyboard as one front end, as the game
-// is given a real one; its waits pass on virtual time.
+// Keeps every line narrated, in order, with its urgency.
+class RecordingNarrator : public Narrator {
+ public:
+  struct Line {
+    std::string text;
+    Urgency urgency;
+    friend bool operator==(const Line&, const Line&) = default;
+  };
+  void narrate(std::string_view line, Urgency urgency) override {
+    lines.push_back({std::string(line), urgency});
+  }
+  std::vector<Line> lines;
+};
+
+// The doubles of the display, the keyboard and the narration as one front
+// end, as the game is given a real one; its waits pass on virtual time.
 class DoubleFrontEnd : public FrontEnd {
  public:
-  DoubleFrontEnd(RecordingDisplay& display, ScriptedKeyboard& keyboard, VirtualClock& clock)
-      : display_(display), keyboard_(keyboard), clock_(clock) {}
+  DoubleFrontEnd(RecordingDisplay& display, ScriptedKeyboard& keyboard, RecordingNarrator& narrator,
+                 VirtualClock& clock)
+      : display_(display), keyboard_(keyboard), narrator_(narrator), clock_(clock) {}
   void printLine(std::string_view text) override { display_.printLine(text); }
   void present(const TextScreen& screen) override { display_.present(screen); }
   std::string readKey() override { return keyboard_.readKey(); }
   bool waitForKey(double seconds) override { return keyboard_.waitForKey(seconds); }
   void flush() override { keyboard_.flush(); }
   void waitUntil(double deadline) override;
+  void narrate(std::string_view line, Urgency urgency) override {
+    narrator_.narrate(line, urgency);
+  }
 
  private:
   RecordingDisplay& display_;
   ScriptedKeyboard& keyboard_;
+  RecordingNarrator& narrator_;
   VirtualClock& clock_;
 };
 

@@ -19,7 +19,8 @@ struct Rig {
   ScriptedRandom random;
   MemoryFiles files;
   RecordingDisplay display{clock};
-  DoubleFrontEnd frontEnd{display, keys, clock};
+  RecordingNarrator narrator;
+  DoubleFrontEnd frontEnd{display, keys, narrator, clock};
   Platform platform = assemblePlatform(frontEnd, speaker, files, clock, random);
   Game game{platform};
 

@@ -97,6 +97,11 @@ void FrontEnd::printLine(std::string_view text) {
   log_.write("line " + std::string(text));
 }
 
+void FrontEnd::narrate(std::string_view line, Urgency urgency) {
+  inner_.narrate(line, urgency);
+  log_.write((urgency == Urgency::Interrupt ? "say " : "say after ") + std::string(line));
+}
+
 void FrontEnd::present(const TextScreen& screen) {
   inner_.present(screen);
   std::string rows;

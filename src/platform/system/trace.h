@@ -52,6 +52,7 @@ class FrontEnd : public zarkoven::FrontEnd {
   bool waitForKey(double seconds) override;
   void flush() override;
   void waitUntil(double deadline) override { inner_.waitUntil(deadline); }
+  void narrate(std::string_view line, Urgency urgency) override;
 
  private:
   zarkoven::FrontEnd& inner_;

@@ -42,6 +42,8 @@ class Terminal : public FrontEnd {
   void flush() override;
 
   void waitUntil(double deadline) override;
+  // A screen reader reads the terminal's own screen.
+  void narrate(std::string_view, Urgency) override {}
 
   // Ends the program's use of the terminal. After full-screen mode the terminal
   // is cleared in its default colours and the rows of `last` that hold text are

@@ -41,6 +41,7 @@ class Page : public FrontEnd {
   void flush() override;
 
   void waitUntil(double deadline) override;
+  void narrate(std::string_view, Urgency) override {}
 
   // Whether the player's first key or touch is to start the page's sound
   // (browsers allow sound only after one).

@@ -50,6 +50,9 @@ class Window : public FrontEnd {
 
   // Keeps the window answering while the game waits on the clock.
   void waitUntil(double deadline) override;
+  // The window's picture says nothing to a screen reader; speech (-speech)
+  // tells the lines instead.
+  void narrate(std::string_view, Urgency) override {}
 
   // What closing the window does (its close button, Alt+F4, the window
   // manager's request, Ctrl-C); it is expected not to return. While finish()
