@@ -55,6 +55,8 @@ TEST_F(MainMenuTest, UpAndDownMoveTheCursorWithWrapAround) {
     EXPECT_FALSE(rig.runFrom(Step::MainMenu));
     EXPECT_EQ(rig.game.session.menuCursor, c.to);
     EXPECT_EQ(rig.screen(), mainMenu(c.to).text()) << c.from;
+    // The focus stands on the cursor glyph, where a screen reader is to read.
+    EXPECT_EQ(rig.display.shown.focus(), (TextScreen::Focus{2 * c.to, 2})) << c.from;
   }
 }
 
@@ -88,6 +90,7 @@ TEST_F(MainMenuTest, SairLeavesAnEmptyGreyOnBlackScreen) {
   rig.keys.type(keys::enter);
   EXPECT_TRUE(rig.runFrom(Step::MainMenu));
   EXPECT_EQ(rig.grid().toText(), "");
+  EXPECT_EQ(rig.grid().focus(), std::nullopt);
   EXPECT_EQ(rig.grid().at(1, 1), (Cell{' ', 7, 0}));
   EXPECT_EQ(rig.grid().at(25, 80), (Cell{' ', 7, 0}));
   EXPECT_EQ(rig.grid().columns(), 80);

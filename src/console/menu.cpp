@@ -22,6 +22,7 @@ MenuKey applyMenuKey(const std::string& key, int& cursor, int entries) {
 void drawMenuCursor(Console& console, int row, int column) {
   console.position(row, column);
   console.print("►");
+  console.screen().setFocus(row, column);
 }
 
 }  // namespace zarkoven

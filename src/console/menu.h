@@ -14,7 +14,7 @@ enum class MenuKey { Moved, Select, Escape, Other };
 // Applies a key to a 1-based cursor over `entries` entries.
 MenuKey applyMenuKey(const std::string& key, int& cursor, int entries);
 
-// The cursor glyph "►" at the given place.
+// The cursor glyph "►" at the given place, the screen's focus from then on.
 void drawMenuCursor(Console& console, int row, int column);
 
 // What a menu does with Escape and with the keys that mean nothing to it.

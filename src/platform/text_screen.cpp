@@ -15,7 +15,15 @@ void TextScreen::setColumns(int columns) {
   fill(Cell{});
 }
 
-void TextScreen::fill(Cell cell) { cells_.fill(cell); }
+void TextScreen::fill(Cell cell) {
+  cells_.fill(cell);
+  focus_.reset();
+}
+
+void TextScreen::setFocus(int row, int column) {
+  assert(contains(row, column));
+  focus_ = Focus{row, column};
+}
 
 void TextScreen::scrollUp(Cell blank) {
   for (int row = 1; row < kRows; ++row) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zarkoven {
@@ -33,6 +34,18 @@ class TextScreen {
   // row with `blank`.
   void scrollUp(Cell blank);
 
+  // Where the player's choice stands: the cursor glyph of the menu shown,
+  // none on a screen without one. A terminal puts its own cursor there, so
+  // that a screen reader or a braille display that follows it reads the
+  // choice. Cleared with the grid.
+  struct Focus {
+    int row = 0;
+    int column = 0;
+    friend bool operator==(const Focus&, const Focus&) = default;
+  };
+  const std::optional<Focus>& focus() const { return focus_; }
+  void setFocus(int row, int column);
+
   Cell& at(int row, int column);
   const Cell& at(int row, int column) const;
   bool contains(int row, int column) const;
@@ -48,6 +61,7 @@ class TextScreen {
  private:
   int columns_;
   std::array<Cell, kRows * kMaxColumns> cells_{};
+  std::optional<Focus> focus_;
 };
 
 }  // namespace zarkoven
