@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -89,6 +90,52 @@ TEST_F(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneI
   EXPECT_EQ(caps.colours, 0);
   EXPECT_FALSE(
       TerminalCapabilities::from(terminfoEntry(std::string(kXterm) + "cup=\\E[%i%p1%d;%p2%sH,")));
+}
+
+// Every capability of the table, compiled by tic into a scratch database and
+// read back through terminfo, is what the same source says: each is read as
+// the kind of capability it is, its padding kept for the display to remove.
+TEST(TerminalEntryRead, TheDatabaseGivesWhatTheSourceSays) {
+  const std::string common =
+      "am, bce, xenl, colors#0x1000000,\n"
+      "\tcup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
+      "\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l, cnorm=\\E[?25h,\n"
+      "\tsmkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>, BE=\\E[?2004h, BD=\\E[?2004l,\n"
+      "\tsgr0=\\E[m, bold=\\E[1m, rev=\\E[7m, clear=\\E[H\\E[2J$<50>, home=\\E[H, ed=\\E[J,\n"
+      "\tel=\\E[K, smacs=\\E(0, rmacs=\\E(B, enacs=\\E)0, acsc=``aaffggjjkkllmmnnqqxx,\n";
+  const std::pair<std::string_view, std::string> entries[] = {
+      {"zk-rgb-bits", "zk-rgb-bits|a terminal of the test,\n\tRGB#8, " + common},
+      {"zk-rgb-flag", "zk-rgb-flag|a terminal of the test,\n\tRGB, " + common},
+  };
+  const std::string database = testing::makeScratchDirectory("zk_terminfo");
+  const std::string source = database + "/entries.src";
+  {
+    std::ofstream out(source);
+    for (const auto& [name, text] : entries) out << text << "\n";
+  }
+  const std::string tic = "tic -x -o " + database + " " + source + " 2>/dev/null";
+  const bool compiled = std::system(tic.c_str()) == 0;
+  testing::ScopedEnvironment environment;
+  environment.set("TERMINFO", database.c_str());
+  std::vector<std::optional<TerminalEntry>> read;
+  for (const auto& [name, text] : entries) {
+    read.push_back(TerminalEntry::read(std::string(name).c_str()));
+  }
+  std::filesystem::remove_all(database);
+
+  ASSERT_TRUE(compiled) << tic;
+  for (std::size_t n = 0; n < std::size(entries); ++n) {
+    SCOPED_TRACE(entries[n].first);
+    ASSERT_TRUE(read[n]);
+    const TerminalEntry expected =
+        terminfoEntry(entries[n].second.substr(entries[n].second.find('\n')));
+    EXPECT_EQ(read[n]->strings, expected.strings);
+    EXPECT_EQ(read[n]->numbers, expected.numbers);
+    EXPECT_EQ(read[n]->flags, expected.flags);
+    EXPECT_EQ(read[n]->strings.at("clear"), "\x1b[H\x1b[2J$<50>");
+    EXPECT_EQ(capabilities(entries[n].second.substr(entries[n].second.find('\n'))).clear,
+              "\x1b[H\x1b[2J");
+  }
 }
 
 // Without colours the display shows bright text in bold, as on a terminal

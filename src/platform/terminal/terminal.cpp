@@ -6,14 +6,12 @@
 #include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -22,8 +20,7 @@
 #include "platform/terminal/input_wait.h"
 #include "platform/terminal/output.h"
 #include "platform/terminal/own_descriptor.h"
-#undef columns
-#undef lines
+#include "platform/terminal/terminfo.h"
 
 namespace zarkoven {
 namespace {
@@ -39,21 +36,6 @@ constexpr double kEscapeDelaySeconds = 0.025;
 constexpr double kPasteSilenceSeconds = 1;
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
-
-// ncurses refuses longer names, and says only that no database was found.
-constexpr std::size_t kLongestTerminalName = 512;
-
-// A terminal's name as a message can show it: no control characters, and
-// not so long that the message is lost behind it.
-std::string shownName(std::string_view name) {
-  constexpr std::size_t kLongest = 64;
-  std::string shown;
-  for (const char ch : name.substr(0, kLongest)) {
-    shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? '?' : ch;
-  }
-  if (name.size() > kLongest) shown += "...";
-  return shown;
-}
 
 bool takeEnvironmentLocale() {
   std::setlocale(LC_ALL, "");
@@ -88,43 +70,7 @@ std::string Terminal::checkUsable() {
   if (!isatty(STDOUT_FILENO)) {
     return say("a saída padrão não é um terminal; rode o jogo num terminal.");
   }
-  const char* term = std::getenv("TERM");
-  if (!term || !*term) {
-    return say("a variável TERM não está definida; não se sabe que terminal é este.");
-  }
-  const std::string_view value(term);
-  if (value.size() > kLongestTerminalName) {
-    return say("o valor de TERM tem " + std::to_string(value.size()) +
-               " caracteres, mais do que o nome de qualquer terminal.");
-  }
-  const std::string name = "TERM=" + shownName(value);
-  int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
-    // terminfo also refuses an entry it has read (error 1): a printing
-    // terminal, or a generic one that names no real terminal.
-    const bool hardcopy = cur_term && tigetflag("hc") > 0;
-    if (cur_term) del_curterm(cur_term);
-    if (error == -1) return say("a base de dados terminfo não foi encontrada.");
-    if (hardcopy) {
-      return say(
-          "a descrição terminfo de " + name +
-          " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.");
-    }
-    if (error == 1) {
-      return say("a descrição terminfo de " + name +
-                 " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.");
-    }
-    return say("o terminal " + name + " não é conhecido (falta a descrição terminfo).");
-  }
-  del_curterm(cur_term);
-  const auto entry = TerminalEntry::read();
-  if (!entry || !TerminalCapabilities::from(*entry)) {
-    if (entry && entry->strings.contains("cup")) {
-      return say("a descrição terminfo de " + name +
-                 " posiciona o cursor de um modo que o jogo não sabe usar (cup).");
-    }
-    return say("o terminal " + name + " não sabe posicionar o cursor.");
-  }
+  if (const std::string problem = terminfo::problem(); !problem.empty()) return say(problem);
   return {};
 }
 
