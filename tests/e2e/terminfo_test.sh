@@ -15,6 +15,11 @@ zk-direct|direct colour as xterm-direct has it,
 	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
 	setaf=\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
 	use=tmux-256color,
+zk-direct256|direct colour above the palette's 256 numbers, as xterm-direct256 has it,
+	colors#0x1000000, RGB,
+	setab=\E[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e%?%p1%{256}%<%t48;5;%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m,
+	setaf=\E[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e%?%p1%{256}%<%t38;5;%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m,
+	use=tmux-256color,
 zk-noclear|bce but no clear, and no screen of its own for the game,
 	bce, clear@, smcup@, rmcup@, use=tmux-256color,
 EOF
@@ -58,6 +63,17 @@ keys Enter
 wait_for "│  SAIR    │"
 screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m' ||
   fail "zk-direct: the menu is not white: $(screen_with_colours | sed -n 1p | cat -v)"
+
+# Direct colour whose low numbers are the palette's: the menu's black is a
+# colour by value too, not the palette's black of the player's theme.
+start "TERMINFO=$TI TERM=zk-direct256 $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+top=$(screen_with_colours | sed -n 1p)
+grep -qF $'\e[48;2;0;1;0m' <<<"$top" && ! grep -qE $'\e\\[(4[0-7]|48;5;[0-9]+)m' <<<"$top" ||
+  fail "zk-direct256: the menu's black is a palette colour: $(cat -v <<<"$top")"
+play_to_sair_from_menu
 
 # No clear (and no alternate screen): the banner is erased before the menu,
 # and the menu before the closing line.

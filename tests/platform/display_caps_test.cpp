@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -391,6 +392,71 @@ TEST_F(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
   fiveBits.setSize(80, 24);
   fiveBits.update(TextScreen{});
   EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
+}
+
+// Direct-colour entries that keep the palette for their low numbers: below 8,
+// 16 or 256 setaf and setab pick a palette colour (VGA blue, 170, would be
+// xterm's pink there, and black palette 0, whatever the player's theme makes
+// of it). Every colour is sent in the direct form, the nearest one the entry
+// does not give to the palette.
+TEST_F(TerminalDirectColour, NoColourFallsIntoThePaletteRangeOfTheEntry) {
+  struct Case {
+    std::string_view name;
+    std::string_view formats;
+    std::string_view blue, black;  // how the blue text and the black background are sent
+  };
+  const Case cases[] = {
+      {"xterm-direct",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;"
+       "m, setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&"
+       "%d%;m,",
+       "38:2::0:0:170", "48:2::0:1:0"},
+      {"xterm-direct16",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e%?%p1%{16}%<%t%p1%{92}%+%d%e48:2::%p1%{65536}%/%d:%p1%{256}"
+       "%/%{255}%&%d:%p1%{255}%&%d%;%;m, setaf=\\E[%?%p1%{8}%<%t3%p1%d%e%?%p1%{16}%<%t%p1%'R'%+%d%"
+       "e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m,",
+       "38:2::0:0:170", "48:2::0:1:0"},
+      {"xterm-direct256",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e%?%p1%{256}%<%t48;5;%p1%d%e48:2::"
+       "%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m, "
+       "setaf=\\E[%?%p1%{8}%<%t3%p1%d%e%p1"
+       "%{16}%<%t9%p1%{8}%-%d%e%?%p1%{256}%<%t38;5;%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&"
+       "%d:%p1%{255}%&%d%;%;m,",
+       "38:2::0:1:170", "48:2::0:1:0"},
+      {"konsole-direct",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
+       " setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/"
+       "%{255}%&%d;%p1%{255}%&%d%;m,",
+       "38;2;0;0;170", "48;2;0;1;0"},
+  };
+  TextScreen screen;
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg)
+      screen.at(fg + 1, 2 * bg + 1) = Cell{'A', std::uint8_t(fg), std::uint8_t(bg)};
+  }
+  screen.at(20, 1) = Cell{'B', 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalDisplay display(
+        capabilities(std::string(kXterm) + "colors#0x1000000, RGB, " + std::string(c.formats)),
+        true);
+    display.setSize(80, 24);
+    const std::string out = display.update(screen);
+    const std::regex sgr("\x1b\\[([0-9;:]+)m");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+         ++it) {
+      const std::string parameters = (*it)[1];
+      EXPECT_TRUE(parameters.starts_with("38:2:") || parameters.starts_with("48:2:") ||
+                  parameters.starts_with("38;2;") || parameters.starts_with("48;2;"))
+          << parameters;
+    }
+    const std::string row20 = out.substr(out.rfind("\x1b[20;1H"));
+    EXPECT_TRUE(row20.starts_with("\x1b[20;1H\x1b[" + std::string(c.blue) + "m"))
+        << ::testing::PrintToString(row20);
+    // The black the screen is cleared with.
+    EXPECT_NE(out.find("\x1b[" + std::string(c.black) + "m\x1b[H\x1b[2J"), std::string::npos)
+        << ::testing::PrintToString(out.substr(0, 40));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/terminal/display.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,44 @@ int directColour(std::uint32_t rgb, int bits) {
     value = (value << bits) | (primary * top + 127) / 255;
   }
   return static_cast<int>(value);
+}
+
+// A string with each run of (hexadecimal) digits as one '#': the form in which
+// a format writes its number, whatever the number.
+std::string shapeOf(std::string_view bytes) {
+  std::string shape;
+  for (const char ch : bytes) {
+    const bool digit = std::isxdigit(static_cast<unsigned char>(ch));
+    if (!digit || shape.empty() || shape.back() != '#') shape += digit ? '#' : ch;
+  }
+  return shape;
+}
+
+// The number a direct-colour terminal is sent for the colour. Some entries
+// (xterm-direct256 and the like) give their lowest numbers to the palette, so
+// that 0-7, 0-15 or 0-255 pick a palette colour (VGA blue, 170, would be
+// xterm's pink): a colour whose number the formats write otherwise than they
+// write white, surely a colour by value, is sent with the least step more of
+// green or red, which no eye tells from it.
+int directNumber(const TerminalCapabilities& caps, std::uint32_t rgb) {
+  const int bits = caps.rgbBits;
+  const int white = directColour(0xFFFFFF, bits);
+  const std::string fgShape = shapeOf(caps.setForeground(white));
+  const std::string bgShape = shapeOf(caps.setBackground(white));
+  const auto byValue = [&](int value) {
+    return shapeOf(caps.setForeground(value)) == fgShape &&
+           shapeOf(caps.setBackground(value)) == bgShape;
+  };
+  const int value = directColour(rgb, bits);
+  const int top = (1 << bits) - 1;
+  const bool greenRoom = ((value >> bits) & top) < top;
+  const bool redRoom = ((value >> (2 * bits)) & top) < top;
+  const int green = greenRoom ? 1 << bits : 0;
+  const int red = redRoom ? 1 << (2 * bits) : 0;
+  for (const int nearby : {value, value + green, value + red, value + green + red}) {
+    if (byValue(nearby)) return nearby;
+  }
+  return value;
 }
 
 // Line glyphs with an arm to the right, by the line that arm is made of.
@@ -69,6 +108,11 @@ TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
 
 TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset)
     : caps_(std::move(capabilities)) {
+  if (caps_.rgbBits > 0) {
+    for (int colour = 0; colour < 16; ++colour) {
+      directNumbers_[colour] = directNumber(caps_, kTextPalette[colour]);
+    }
+  }
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
     glyphs80_[code] = glyphFor(ch, charset);
@@ -134,10 +178,7 @@ TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 7;
   const bool bright = fg >= 8;
-  if (caps_.rgbBits > 0) {
-    return {directColour(kTextPalette[fg], caps_.rgbBits),
-            directColour(kTextPalette[bg], caps_.rgbBits)};
-  }
+  if (caps_.rgbBits > 0) return {directNumbers_[fg], directNumbers_[bg]};
   if (caps_.colours >= 16) return {kDosToAnsi[fg & 7] + (bright ? 8 : 0), kDosToAnsi[bg]};
   if (caps_.colours >= 8) return {kDosToAnsi[fg & 7], kDosToAnsi[bg], bright};
   return {-1, -1, bright, bg != 0};

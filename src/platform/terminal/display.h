@@ -80,6 +80,8 @@ class TerminalDisplay {
   int drawnRows() const { return std::min(rows_, TextScreen::kRows); }
 
   TerminalCapabilities caps_;
+  // Under direct colour, the terminal's number for each of the 16 colours.
+  std::array<int, 16> directNumbers_{};
   std::array<Glyph, 256> glyphs80_;
   std::array<std::array<Glyph, 2>, 256> glyphs40_;
   int columns_ = kMinColumns;
