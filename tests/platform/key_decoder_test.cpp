@@ -113,12 +113,34 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\033[21~", functionKey(10)},
       {"\033[23~", functionKey(11)},
       {"\033[24;5~", functionKey(12)},
-      // The keypad in application mode.
+      // The keypad in application mode: the keys of the PC's keypad without
+      // Num Lock (urxvt and st send them so for the keypad's arrows), its
+      // signs as they are.
       {"\033OM", keys::enter},
-      {"\033Op", "0"},
-      {"\033Oy", "9"},
+      {"\033Ox", keys::up},
+      {"\033Or", keys::down},
+      {"\033Ot", keys::left},
+      {"\033Ov", keys::right},
+      {"\033Ow", extended(scan::home)},
+      {"\033Oq", extended(scan::end)},
+      {"\033Oy", extended(scan::pageUp)},
+      {"\033Os", extended(scan::pageDown)},
+      {"\033Ou", extended(scan::centre)},
+      {"\033Op", extended(scan::insert)},
+      {"\033On", extended(scan::del)},
       {"\033Ok", "+"},
       {"\033Oo", "/"},
+      {"\033Oj", "*"},
+      {"\033Om", "-"},
+      // rxvt's arrows with Ctrl and with Shift, without its entry.
+      {"\033Oa", keys::up},
+      {"\033Ob", keys::down},
+      {"\033Oc", keys::right},
+      {"\033Od", keys::left},
+      {"\033[a", keys::up},
+      {"\033[b", keys::down},
+      {"\033[c", keys::right},
+      {"\033[d", keys::left},
       // 8-bit controls, raw and as a UTF-8 terminal encodes them.
       {"\233A", keys::up},
       {"\2331;5B", keys::down},
@@ -228,6 +250,22 @@ TEST(TerminalDecodeKey, TheEntrysKeyStringsWin) {
       {"linux", {{"\033\t", extended(scan::backTab)}, {"\033[[A", functionKey(1)}}},
       {"vt100",
        {{"\033Ou", functionKey(6)}, {"\033Ox", functionKey(10)}, {"\033Oq", extended(scan::home)}}},
+      // Its arrows with Shift and Ctrl as its entry names them, and its other
+      // keys with Shift, which end in a byte that is no final byte of a CSI.
+      {"rxvt-unicode-256color",
+       {{"\033[a", keys::up},
+        {"\033[b", keys::down},
+        {"\033[c", keys::right},
+        {"\033[d", keys::left},
+        {"\033Oa", keys::up},
+        {"\033Ob", keys::down},
+        {"\033Ow", extended(scan::home)},
+        {"\033[7$", extended(scan::home)},
+        {"\033[8$", extended(scan::end)},
+        {"\033[5$", extended(scan::pageUp)},
+        {"\033[6$", extended(scan::pageDown)},
+        {"\033[2$", extended(scan::insert)},
+        {"\033[3$", extended(scan::del)}}},
   };
   for (const auto& [name, cases] : entries) {
     SCOPED_TRACE(name);
