@@ -149,6 +149,27 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\217M", keys::enter},
       {"\302\233B", keys::down},
       {"\302\217C", keys::right},
+      // Keys reported with their modifiers (xterm's modifyOtherKeys, the CSI u
+      // of fixterms and kitty) are the keys the terminal would otherwise send:
+      // Ctrl with a letter its control character, the other modifiers dropped.
+      {"\033[27;5;99~", "\003"},  // Ctrl-C
+      {"\033[99;5u", "\003"},
+      {"\033[99;5:1u", "\003"},   // kitty's press
+      {"\033[99:67;5u", "\003"},  // with the key's shifted form
+      {"\033[27;6;67~", "\003"},  // Ctrl-Shift-C, which the kernel takes for Ctrl-C too
+      {"\033[99;69u", "\003"},    // with Caps Lock
+      {"\033[99;7u", "\003"},     // Ctrl-Alt-C
+      {"\033[27;5;64~", extended(scan::ctrlAt)},
+      {"\033[27;2;65~", "A"},
+      {"\033[27;5;13~", keys::enter},
+      {"\033[13;5u", keys::enter},
+      {"\033[27u", keys::escape},
+      {"\033[32;2u", keys::space},
+      {"\033[127;5u", "\b"},
+      {"\033[231u", "\207"},           // ç
+      {"\033[57399u", keys::unknown},  // kitty's keypad 0
+      {"\033[99;5:3u", kReport},       // a release
+      {"\033[u", keys::unknown},
       // Keys the game has no name for are still keys.
       {"\033[X", keys::unknown},
       {"\033[16~", keys::unknown},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -169,6 +170,54 @@ std::string keyOfAscii(unsigned char c) {
   return std::string(1, static_cast<char>(c));
 }
 
+// The parameters of a sequence, split at ';'; each may hold sub-parameters
+// after a ':'.
+std::vector<std::string_view> fieldsOf(std::string_view parameters) {
+  std::vector<std::string_view> fields;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = parameters.find(';', from);
+    fields.push_back(parameters.substr(from, end - from));
+    if (end == std::string_view::npos) return fields;
+    from = end + 1;
+  }
+}
+
+// The sub-parameters of one field.
+int subParameter(std::string_view field, std::size_t index) {
+  for (; index > 0; --index) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return -1;
+    field.remove_prefix(colon + 1);
+  }
+  return field.empty() ? -1 : firstParameter(field);
+}
+
+// A key the terminal reports with its modifiers (xterm's modifyOtherKeys,
+// CSI 27;m;c~, and the CSI c;m u of fixterms and kitty): `code` is the key's
+// character, `modifiers` 1 more than the bits of Shift (1), Alt (2), Ctrl (4)
+// and the rest. It is the key the terminal sends without such reports: Ctrl
+// with a letter is its control character, as the kernel sees it (Ctrl-C is
+// the interrupt there), and the other modifiers are dropped as they are for
+// the other keys. A release (kitty's event 3) is no key.
+Decoded modifiedKey(std::size_t length, int code, std::string_view modifiers) {
+  if (subParameter(modifiers, 1) == 3) return reportOf(length);
+  const int bits = std::max(subParameter(modifiers, 0), 1) - 1;
+  constexpr int kCtrl = 4;
+  if (code < 0) return keyOf(length, keys::unknown);
+  if (bits & kCtrl) {
+    if ((code >= 'a' && code <= 'z') || (code >= '@' && code <= '_')) {
+      code &= 0x1F;
+    } else if (code == ' ' || code == '2') {
+      code = 0;
+    } else if (code == '?') {
+      code = 0x7F;
+    }
+  }
+  if (code < 0x80) return keyOf(length, keyOfAscii(static_cast<unsigned char>(code)));
+  const int typed = typedCp437(static_cast<char32_t>(code));
+  return keyOf(length, typed >= 0 ? std::string(1, static_cast<char>(typed)) : keys::unknown);
+}
+
 // A CSI sequence whose introducer (ESC [, or the 8-bit CSI) takes `from` bytes.
 Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
   std::size_t at = from;
@@ -207,6 +256,15 @@ Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
     return keyOf(length, keyOfFinal(final - 'a' + 'A'));
   }
   if (isReport(parameters, intermediates, final)) return reportOf(length);
+  if (!intermediates && (final == 'u' || final == '~')) {
+    const std::vector<std::string_view> fields = fieldsOf(parameters);
+    if (final == 'u') {
+      return modifiedKey(length, subParameter(fields[0], 0), fields.size() > 1 ? fields[1] : "");
+    }
+    if (fields.size() == 3 && firstParameter(fields[0]) == 27) {
+      return modifiedKey(length, firstParameter(fields[2]), fields[1]);
+    }
+  }
   if (final == '~') return keyOf(length, keyOfNumber(firstParameter(parameters)));
   return keyOf(length, keyOfFinal(final));
 }

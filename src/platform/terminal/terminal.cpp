@@ -52,7 +52,8 @@ Terminal::Terminal(bool utf8) : Terminal(utf8, TerminalEntry::read()) {}
 Terminal::Terminal(bool utf8, const std::optional<TerminalEntry>& entry)
     : phases_(LocaleCharset::fromEnvironment(),
               entry ? TerminalCapabilities::from(*entry) : std::nullopt),
-      input_(utf8, entry ? entryKeys(*entry) : std::vector<terminal_text::KeyString>{}) {}
+      input_(utf8, entry ? entryKeys(*entry) : std::vector<terminal_text::KeyString>{},
+             phases_.interruptByte()) {}
 
 Terminal::~Terminal() { finish(TextScreen{}); }
 

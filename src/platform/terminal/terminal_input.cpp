@@ -36,8 +36,13 @@ bool inputWaiting(int fd) {
 
 }  // namespace
 
-TerminalInput::TerminalInput(bool utf8, std::vector<terminal_text::KeyString> entryKeys)
+TerminalInput::TerminalInput(bool utf8, std::vector<terminal_text::KeyString> entryKeys,
+                             int interruptByte)
     : keys_(utf8, std::move(entryKeys)) {
+  if (interruptByte >= 0) {
+    const char byte = static_cast<char>(interruptByte);
+    interruptKey_ = terminal_text::KeyDecoder(utf8).decode(std::string_view(&byte, 1), false).key;
+  }
   input_ = openOwnDescriptor(STDIN_FILENO, O_RDONLY);
   if (input_ < 0) input_ = STDIN_FILENO;
 }
@@ -74,6 +79,13 @@ const std::string* TerminalInput::nextKey(double deadline, InputHost& host) {
       }
       keys_.stopAwaiting();
       key = keys_.peek();
+    }
+    // The same road as the kernel's Ctrl-C, which the next look at the
+    // signals' flags takes.
+    if (key && !interruptKey_.empty() && *key == interruptKey_) {
+      keys_.take();
+      raise(SIGINT);
+      continue;
     }
     if (key && host.dropsKeys()) {
       keys_.take();

@@ -27,8 +27,11 @@ class InputHost {
 // flush of the keys typed ahead.
 class TerminalInput {
  public:
-  // `entryKeys`: the key strings of the terminal's entry.
-  TerminalInput(bool utf8, std::vector<terminal_text::KeyString> entryKeys);
+  // `entryKeys`: the key strings of the terminal's entry. `interruptByte`:
+  // the character the kernel turns into SIGINT (-1: none); a terminal that
+  // reports keys with their modifiers sends it as a sequence, which is then
+  // the interrupt all the same.
+  TerminalInput(bool utf8, std::vector<terminal_text::KeyString> entryKeys, int interruptByte);
   ~TerminalInput();
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
@@ -52,7 +55,8 @@ class TerminalInput {
   // opened again.
   int input_ = 0;
   KeyBuffer keys_;
-  double lastInput_ = 0;  // when bytes last came
+  std::string interruptKey_;  // empty: none
+  double lastInput_ = 0;      // when bytes last came
 };
 
 }  // namespace zarkoven

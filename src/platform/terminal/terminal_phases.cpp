@@ -66,6 +66,12 @@ void TerminalPhases::setKeyMode(bool on) {
   tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
+int TerminalPhases::interruptByte() const {
+  if (!haveOriginal_ || !(original_.c_lflag & ISIG)) return -1;
+  const cc_t byte = original_.c_cc[VINTR];
+  return byte == _POSIX_VDISABLE ? -1 : byte;
+}
+
 void TerminalPhases::enterFullScreen() {
   if (!capabilities_) {
     phase_ = Phase::Finished;

@@ -40,6 +40,9 @@ class TerminalPhases : public InputHost {
   void finish(const TextScreen& last);
   std::string outputProblem() const;
 
+  // The character the kernel turns into SIGINT, -1 when it turns none.
+  int interruptByte() const;
+
   void takeEvents() override;
   // A key pressed while the grid is hidden would act on a screen the player
   // cannot see.
