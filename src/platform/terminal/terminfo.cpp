@@ -77,17 +77,22 @@ std::string problem() {
   }
   const std::string name = "TERM=" + shownName(value);
   int error = 0;
+  ttytype[0] = '\0';
   if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
     // terminfo also refuses an entry it has read (error 1): a printing
-    // terminal, or a generic one that names no real terminal.
+    // terminal, or a generic one that names no real terminal. A generic one
+    // that has not even a cursor move and a clear (Debian's "unknown") is
+    // refused as though there were none (error 0), but its names are in
+    // ttytype by then.
     const bool hardcopy = cur_term && tigetflag("hc") > 0;
+    const bool read = error == 1 || ttytype[0] != '\0';
     if (cur_term) del_curterm(cur_term);
     if (error == -1) return "a base de dados terminfo não foi encontrada.";
     if (hardcopy) {
       return "a descrição terminfo de " + name +
              " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.";
     }
-    if (error == 1) {
+    if (read) {
       return "a descrição terminfo de " + name +
              " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.";
     }
