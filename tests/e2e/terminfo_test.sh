@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The game on terminal descriptions of the tests' own, compiled with tic into
-# a scratch directory: capabilities it cannot use, direct colour, a terminal
-# without clear, without bce, hardcopy and generic entries, an absurd TERM.
+# a scratch directory: capabilities it cannot use, direct colour, terminals
+# without clear, larger than the grid.
 source "$(dirname "$0")/lib.sh"
 
 compile_entries <<'EOF'
@@ -22,6 +22,10 @@ zk-direct256|direct colour above the palette's 256 numbers, as xterm-direct256 h
 	use=tmux-256color,
 zk-noclear|bce but no clear, and no screen of its own for the game,
 	bce, clear@, smcup@, rmcup@, use=tmux-256color,
+zk-noclear-el|no clear and no ed, as the Avatar has it: only el erases,
+	clear@, ed@, smcup@, rmcup@, use=tmux-256color,
+zk-noerase|nothing that erases: only ind, which scrolls,
+	clear@, ed@, el@, smcup@, rmcup@, use=tmux-256color,
 EOF
 
 # Plays from the prompt to the main menu and out through SAIR.
@@ -85,5 +89,27 @@ screen | grep -qE "ZARKOVEN|projeto|Pressione" && fail "zk-noclear: the banner s
 expect_line 2 "│► STATUS  │"
 play_to_sair_from_menu
 screen | grep -qF "│" && fail "zk-noclear: the menu stayed after SAIR"
+
+# A terminal larger than the grid, full of the shell's text and the banner,
+# whose entry has no clear: the whole of it is erased by what the entry has,
+# the rows below the grid and the columns right of it too, before the menu
+# and again after SAIR.
+cat >fill.sh <<'EOF'
+row=$(printf '#%.0s' $(seq 99))
+for i in $(seq 29); do echo "$row"; done
+exec "$@"
+EOF
+for entry in zk-noclear-el zk-noerase; do
+  COLS=100 ROWS=30 start "TERMINFO=$TI TERM=$entry bash fill.sh $BIN -nosound -nointro"
+  wait_for "Pressione qualquer tecla"
+  keys Enter
+  wait_for "│  SAIR    │"
+  left=$(screen | grep -nE '#|ZARKOVEN|Pressione')
+  [ -z "$left" ] && [ -z "$(screen | sed -n '24,$p' | tr -d ' ')" ] ||
+    fail "$entry: the shell's text stayed beside the menu: $(cut -c 1-30 <<<"$left")"
+  expect_line 2 "│► STATUS  │"
+  play_to_sair_from_menu
+  screen | grep -qF "│" && fail "$entry: the menu stayed after SAIR"
+done
 
 echo "ok"

@@ -151,56 +151,78 @@ TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
 }
 
 // A terminal without clear is cleared by other means, so that nothing it
-// showed before stays between the game's frames.
+// showed before stays between the game's frames: rows erased to their end,
+// or scrolled away, each row of the terminal and not only the grid's.
 TEST_F(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
   struct Case {
     std::string_view changes;
-    std::string_view clear;    // what stands for clear
-    std::string_view repaint;  // how the first full repaint begins, after the pen
+    std::string_view clear;  // what stands for clear
+    std::string begins;      // how the first full repaint begins, after the pen
+    std::string holds;       // what it holds further on
+    bool spaces;             // black spaces are painted over the grid after it
   };
+  std::string scrolled = "\x1b[30;1H";
+  for (int row = 0; row < 30; ++row) scrolled += '\n';
   const Case cases[] = {
-      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J"},
-      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J"},
+      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J", "", false},
+      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J", "", false},
       // Each row erased to its end, which bce fills with the black just set.
-      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K"},
+      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "\x1b[30;1H\x1b[K\x1b[1;1H\x1b[2;1HA",
+       false},
       // Without bce the erased rows are the terminal's colour: spaces follow.
-      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K"},
-      {"clear@, ed@, el@,", "", "\x1b[1;1H      "},
+      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "", true},
+      // Nothing that erases but a scroll: every row scrolled away.
+      {"clear@, ed@, el@, ind=^J,", "", scrolled + "\x1b[1;1H\x1b[2;1HA", "", false},
+      {"clear@, ed@, el@,", "", "\x1b[1;1H      ", "", true},
   };
   for (const Case& c : cases) {
     const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(c.changes));
     EXPECT_EQ(caps.clear, c.clear) << c.changes;
     TerminalDisplay display(caps, true);
-    display.setSize(80, 24);
+    display.setSize(90, 30);
+    TextScreen screen;
+    screen.at(2, 1) = Cell{'A', 7, 0};
+    const std::string first = display.update(screen);
     const std::string pen = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
-    const std::string first = display.update(TextScreen{});
-    EXPECT_EQ(first.rfind(pen + std::string(c.repaint), 0), 0u)
-        << c.changes << ": " << ::testing::PrintToString(first);
-    const bool spaces = first.find("\x1b[24;1H ") != std::string::npos;
-    EXPECT_EQ(spaces,
-              c.changes.find("bce@") != c.changes.npos || c.changes.find("el@") != c.changes.npos)
-        << c.changes;
+    EXPECT_TRUE(first.starts_with(pen + c.begins))
+        << c.changes << ": " << ::testing::PrintToString(first.substr(0, 80));
+    EXPECT_NE(first.find(c.holds), std::string::npos) << c.changes;
+    EXPECT_EQ(first.find("\x1b[25;1H ") != std::string::npos, c.spaces) << c.changes;
   }
 }
 
 // Without bce the clear leaves the terminal's own colour, and black is painted
-// cell by cell: over the grid's cells only, however large the terminal.
-TEST_F(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
+// cell by cell: over the grid's cells only, however large the terminal. An
+// entry without clear has its rows erased one by one, every row of the
+// terminal: the repaint grows by a few bytes a row, never by its cells.
+TEST_F(TerminalSize, AFullRepaintCostsNoMoreOnALargerTerminalThanItsRowsAsk) {
   TextScreen menu;
   menu.fill(Cell{' ', 15, 0});
   menu.at(2, 1) = Cell{179, 15, 0};
   menu.at(2, 2) = Cell{16, 15, 0};
-  for (const std::string_view changes : {"bce@,", "bce@, civis@,", "bce@, clear@, ed@,"}) {
+  const auto repaint = [&menu](const TerminalCapabilities& caps, int columns, int rows) {
+    TerminalDisplay display(caps, true);
+    display.setSize(columns, rows);
+    return display.update(menu);
+  };
+  for (const std::string_view changes : {"bce@,", "bce@, civis@,"}) {
     const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
-    TerminalDisplay reference(caps, true);
-    reference.setSize(81, 26);
-    const std::string expected = reference.update(menu);
+    const std::string expected = repaint(caps, 81, 26);
     EXPECT_LT(expected.size(), 3000u) << changes;
     for (const auto& [columns, rows] :
          {std::pair{100, 30}, {300, 25}, {80, 4000}, {65535, 65535}}) {
-      TerminalDisplay display(caps, true);
-      display.setSize(columns, rows);
-      EXPECT_EQ(display.update(menu), expected) << changes << " " << columns << "x" << rows;
+      EXPECT_EQ(repaint(caps, columns, rows), expected) << changes << " " << columns << "x" << rows;
+    }
+  }
+  for (const std::string_view changes : {"bce@, clear@, ed@,", "bce@, clear@, ed@, el@, ind=^J,"}) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
+    for (const int rows : {26, 300, 65535}) {
+      const std::string expected = repaint(caps, 81, rows);
+      EXPECT_LT(expected.size(), 3000u + 16u * rows) << changes << " " << rows;
+      for (const int columns : {100, 65535}) {
+        EXPECT_EQ(repaint(caps, columns, rows), expected)
+            << changes << " " << columns << "x" << rows;
+      }
     }
   }
 }

@@ -32,6 +32,7 @@ constexpr CapabilityRow kCapabilities[] = {
     {"home", Kind::Mode, &Caps::home},
     {"ed", Kind::Mode, &Caps::clearToEnd},
     {"el", Kind::Mode, &Caps::eraseLine},
+    {"ind", Kind::Mode, &Caps::scrollForward},
     {"smacs", Kind::Mode, &Caps::enterAlternate},
     {"rmacs", Kind::Mode, &Caps::leaveAlternate},
     {"enacs", Kind::Mode, &Caps::enableAlternate},

@@ -44,7 +44,7 @@ struct TerminalCapabilities {
   std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
   std::string home, clearToEnd;                  // home, ed: what clear is made of without it
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
-  std::string eraseLine;                         // el
+  std::string eraseLine, scrollForward;          // el, ind
   int colours = 0;
   // Direct colour: setaf and setab take the colour itself, red, green and blue
   // of this many bits each from the high end (0: they take a palette number).

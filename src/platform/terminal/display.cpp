@@ -163,7 +163,7 @@ std::string TerminalDisplay::enter() const {
 std::string TerminalDisplay::leave() const {
   std::string out =
       caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
-  out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
+  out += caps_.leaveFullScreen.empty() ? erasure() : caps_.leaveFullScreen;
   return out;
 }
 
@@ -239,26 +239,37 @@ void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
   }
 }
 
+// Blanks the whole terminal by what its entry has, the cursor left home: its
+// clear (or home and ed); else each row erased to its end; else every row
+// scrolled away from the last one. Without clear this costs a few bytes a
+// row of the terminal, never its width.
+std::string TerminalDisplay::erasure() const {
+  if (!caps_.clear.empty()) return caps_.clear;
+  std::string out;
+  if (!caps_.eraseLine.empty()) {
+    for (int row = 0; row < rows_; ++row) out += caps_.moveTo(row, 0) + caps_.eraseLine;
+  } else if (!caps_.scrollForward.empty()) {
+    out += caps_.moveTo(rows_ - 1, 0);
+    for (int row = 0; row < rows_; ++row) out += caps_.scrollForward;
+  } else {
+    return {};
+  }
+  return out + caps_.moveTo(0, 0);
+}
+
 // Clears the terminal to black, the grid's background: outside the grid too
-// where clearing fills with the colour set (bce); elsewhere only the cells the
+// where erasing fills with the colour set (bce); elsewhere only the cells the
 // grid can cover are painted, so that a huge terminal costs no more than one
 // of 80x25.
 void TerminalDisplay::clearInBlack(std::string& out) {
   const Pen black = penFor(Cell{' ', 7, 0});
   usePen(out, black, true);
-  out += caps_.clear;
+  const std::string erased = erasure();
+  out += erased;
   cursor_.reset();
-  const bool cleared = !caps_.clear.empty();
-  if (cleared && caps_.clearsInColour) return;
-  // Without any clear, erasing each row to its end still reaches the cells
-  // right of the grid.
-  if (!cleared && !caps_.eraseLine.empty()) {
-    for (int row = 0; row < drawnRows(); ++row) {
-      moveTo(out, row, 0);
-      out += caps_.eraseLine;
-    }
-    if (caps_.clearsInColour) return;
-  }
+  // An erasure of the display's own ends with the cursor moved home.
+  if (caps_.clear.empty() && !erased.empty()) cursor_ = {0, 0};
+  if (!erased.empty() && caps_.clearsInColour) return;
   for (int row = 0; row < drawnRows(); ++row) {
     for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, {" "});
   }
