@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/terminal/charset.h"
@@ -19,6 +20,20 @@ namespace {
 
 // Beyond a day a wait for a key is as good as forever.
 constexpr double kLongestKeyWait = 86400;
+
+// What the display draws with. NO_COLOR set to anything (no-color.org) asks
+// for no colour: the game is drawn as on a terminal that has none, bright
+// text in bold and a coloured background in reverse, which keeps every
+// screen readable and cell for cell the same.
+std::optional<TerminalCapabilities> capabilitiesOf(const std::optional<TerminalEntry>& entry) {
+  std::optional<TerminalCapabilities> caps =
+      entry ? TerminalCapabilities::from(*entry) : std::nullopt;
+  if (const char* noColour = std::getenv("NO_COLOR"); caps && noColour && *noColour) {
+    caps->colours = 0;
+    caps->rgbBits = 0;
+  }
+  return caps;
+}
 
 bool takeEnvironmentLocale() {
   std::setlocale(LC_ALL, "");
@@ -50,8 +65,7 @@ Terminal::Terminal() : Terminal(takeEnvironmentLocale()) {}
 Terminal::Terminal(bool utf8) : Terminal(utf8, TerminalEntry::read()) {}
 
 Terminal::Terminal(bool utf8, const std::optional<TerminalEntry>& entry)
-    : phases_(LocaleCharset::fromEnvironment(),
-              entry ? TerminalCapabilities::from(*entry) : std::nullopt),
+    : phases_(LocaleCharset::fromEnvironment(), capabilitiesOf(entry)),
       input_(utf8, entry ? entryKeys(*entry) : std::vector<terminal_text::KeyString>{},
              phases_.interruptByte()) {}
 
