@@ -2,7 +2,8 @@
 // Any terminal description, written as terminfo source, drawn on through the
 // real display with no terminfo database behind it: whatever its strings and
 // parameters, the display neither crashes nor reads what it should not, and a
-// full repaint is the same on a huge terminal as on one just beyond 80x25.
+// full repaint is the same on a huge terminal as on one just beyond 80x25 (as
+// on one as high, for an entry without clear).
 
 #include <cctype>
 #include <clocale>
@@ -49,13 +50,14 @@ bool keepsState(const TerminalCapabilities& caps) {
   return false;
 }
 
-// A full repaint costs the same on a terminal of any size beyond the grid's.
+// A full repaint costs the same on a terminal of any size beyond the grid's;
+// without a clear, whose stand-in erases row by row, on one of any width.
 void repaintIgnoresTheSize(const TerminalCapabilities& caps) {
   if (keepsState(caps)) return;
   TerminalDisplay small(caps, true);
   small.setSize(81, 26);
   TerminalDisplay huge(caps, true);
-  huge.setSize(65535, 65535);
+  huge.setSize(65535, caps.clear.empty() ? 26 : 65535);
   const TextScreen screen = everyCell(80);
   require(small.update(screen) == huge.update(screen), "the repaint depends on the size");
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Keys as a player types them: Escape typed ahead, keys without a code page
-# character, terminal reports, flow-control keys.
+# character, terminal reports, flow-control keys, Ctrl-C reported as a key.
 source "$(dirname "$0")/lib.sh"
 
 # Escape and Down arriving together at the prompt: Escape ends the program.
@@ -10,6 +10,28 @@ wait_for "Pressione qualquer tecla"
 bytes 1b 1b 5b 42
 wait_for "EXIT=0"
 screen | grep -qF "ZARKOVEN! Simulador" || fail "Escape+Down did not leave the banner"
+
+# Ctrl-C reported as a key, by xterm under modifyOtherKeys (CSI 27;5;99~) or
+# as CSI u (kitty's too), at the prompt and at the menu: the game ends as
+# SAIR and the kernel's Ctrl-C end it, status 0, the terminal cleared and in
+# line mode again.
+hex() { printf '%b' "$1" | od -An -tx1; }
+for at in prompt menu; do
+  for report in '\e[27;5;99~' '\e[99;5u' '\e[99;5:1u'; do
+    start "$BIN -nosound -nointro"
+    wait_for "Pressione qualquer tecla"
+    if [ $at = menu ]; then
+      keys Enter
+      wait_for "│  SAIR    │"
+    fi
+    bytes $(hex "$report")
+    wait_for "EXIT="
+    wait_exit
+    [ "$EXIT_STATUS" = 0 ] && [ "$EXIT_MODES" = "icanon echo" ] ||
+      fail "$report at the $at: status $EXIT_STATUS, modes $EXIT_MODES"
+    [ $at = prompt ] || expect_line 1 "EXIT=0"
+  done
+done
 
 # Ctrl-S at the prompt is a key like any other, not a stop of the output.
 start "$BIN -nosound -nointro"

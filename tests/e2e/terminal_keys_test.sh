@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Keys as terminals that are not ANSI send them, read through the terminal's
-# own terminfo entry; Escape typed ahead of a key; pastes, bracketed or not;
-# symbols whose code page code is a control code; Ctrl-Z at the start prompt.
+# own terminfo entry; urxvt's keypad and its arrows with Shift or Ctrl; Escape
+# typed ahead of a key; pastes, bracketed or not; symbols whose code page code
+# is a control code; Ctrl-Z at the start prompt.
 source "$(dirname "$0")/lib.sh"
 
 # Entries of the test's own: tmux's screen, so that the pane draws the game,
@@ -65,6 +66,22 @@ bytes 0b 0a 0a
 expect_menu_cursor "SHOP    │"
 bytes 0d
 wait_gone "│  SAIR    │"
+
+# urxvt's keypad without Num Lock sends its arrows as the application
+# keypad's codes (ESC O r, ESC O x), and an arrow with Shift or Ctrl as
+# ESC [ b, ESC O b: all of them arrows, on the terminal's own entry.
+start "TERM=rxvt-unicode-256color $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+bytes 1b 4f 72
+expect_menu_cursor "LUTAR   │"
+bytes 1b 4f 72 1b 4f 78 1b 4f 72
+expect_menu_cursor "SHOP    │"
+bytes 1b 5b 62 1b 4f 62 1b 5b 61
+expect_menu_cursor "ITEM    │"
+bytes 1b 4f 61
+expect_menu_cursor "SHOP    │"
 
 # Escape typed ahead of a key is Escape, then the key: at the prompt it ends
 # the program, in the shop it leaves the shop.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The terminal around the game: Ctrl-Z and fg, resizes during a tune, a
-# cursor that cannot be hidden, and -help without a terminal.
+# cursor that cannot be hidden, NO_COLOR, and -help without a terminal.
 source "$(dirname "$0")/lib.sh"
 
 # The game under an interactive shell with job control. Without line
@@ -96,6 +96,29 @@ wait_for "│► LUTAR   │"
 cursor=$(tmux -L "$SOCKET" display -p -t game '#{cursor_x} #{cursor_y}')
 [ "$cursor" = "79 23" ] || fail "the cursor is at $cursor, expected the last cell (79 23)"
 stop
+
+# The colours the screen is drawn with, one SGR parameter a line (the
+# default colours, 39 and 49, are none).
+colour_parameters() {
+  screen_with_colours | grep -oE $'\e\\[[0-9;:]*m' | tr -d $'\e[m' | tr ';:' '\n\n' |
+    grep -xE '3[0-8]|4[0-8]|9[0-7]|10[0-7]'
+}
+
+# NO_COLOR asks for no colour: the game draws as on a terminal without
+# colours, bright text in bold. Set but empty, it asks nothing.
+start "NO_COLOR=1 $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+[ -z "$(colour_parameters)" ] ||
+  fail "NO_COLOR=1: the menu has colours: $(screen_with_colours | sed -n 1p | cat -v)"
+screen_with_colours | sed -n 1p | grep -qF $'\e[1m┌' ||
+  fail "NO_COLOR=1: the menu's frame is not bold: $(screen_with_colours | sed -n 1p | cat -v)"
+start "NO_COLOR= $BIN -nosound -nointro"
+wait_for "Pressione qualquer tecla"
+keys Enter
+wait_for "│  SAIR    │"
+[ -n "$(colour_parameters)" ] || fail "NO_COLOR set empty: the menu has no colours"
 
 # -help needs no terminal and no cursor positioning.
 "$BIN" -nosound -HELP </dev/null | cat >usage.txt

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,6 +93,52 @@ TEST_F(TerminalCapabilityFormat, AColourTakingAStringIsMissingAndACursorMoveOneI
       TerminalCapabilities::from(terminfoEntry(std::string(kXterm) + "cup=\\E[%i%p1%d;%p2%sH,")));
 }
 
+// Every capability of the table, compiled by tic into a scratch database and
+// read back through terminfo, is what the same source says: each is read as
+// the kind of capability it is, its padding kept for the display to remove.
+TEST(TerminalEntryRead, TheDatabaseGivesWhatTheSourceSays) {
+  const std::string common =
+      "am, bce, xenl, colors#0x1000000,\n"
+      "\tcup=\\E[%i%p1%d;%p2%dH, setaf=\\E[3%p1%dm, setab=\\E[4%p1%dm,\n"
+      "\tsmcup=\\E[?1049h, rmcup=\\E[?1049l, civis=\\E[?25l, cnorm=\\E[?25h,\n"
+      "\tsmkx=\\E[?1h\\E=, rmkx=\\E[?1l\\E>, BE=\\E[?2004h, BD=\\E[?2004l,\n"
+      "\tsgr0=\\E[m, bold=\\E[1m, rev=\\E[7m, clear=\\E[H\\E[2J$<50>, home=\\E[H, ed=\\E[J,\n"
+      "\tel=\\E[K, smacs=\\E(0, rmacs=\\E(B, enacs=\\E)0, acsc=``aaffggjjkkllmmnnqqxx,\n";
+  const std::pair<std::string_view, std::string> entries[] = {
+      {"zk-rgb-bits", "zk-rgb-bits|a terminal of the test,\n\tRGB#8, " + common},
+      {"zk-rgb-flag", "zk-rgb-flag|a terminal of the test,\n\tRGB, " + common},
+  };
+  const std::string database = testing::makeScratchDirectory("zk_terminfo");
+  const std::string source = database + "/entries.src";
+  {
+    std::ofstream out(source);
+    for (const auto& [name, text] : entries) out << text << "\n";
+  }
+  const std::string tic = "tic -x -o " + database + " " + source + " 2>/dev/null";
+  const bool compiled = std::system(tic.c_str()) == 0;
+  testing::ScopedEnvironment environment;
+  environment.set("TERMINFO", database.c_str());
+  std::vector<std::optional<TerminalEntry>> read;
+  for (const auto& [name, text] : entries) {
+    read.push_back(TerminalEntry::read(std::string(name).c_str()));
+  }
+  std::filesystem::remove_all(database);
+
+  ASSERT_TRUE(compiled) << tic;
+  for (std::size_t n = 0; n < std::size(entries); ++n) {
+    SCOPED_TRACE(entries[n].first);
+    ASSERT_TRUE(read[n]);
+    const TerminalEntry expected =
+        terminfoEntry(entries[n].second.substr(entries[n].second.find('\n')));
+    EXPECT_EQ(read[n]->strings, expected.strings);
+    EXPECT_EQ(read[n]->numbers, expected.numbers);
+    EXPECT_EQ(read[n]->flags, expected.flags);
+    EXPECT_EQ(read[n]->strings.at("clear"), "\x1b[H\x1b[2J$<50>");
+    EXPECT_EQ(capabilities(entries[n].second.substr(entries[n].second.find('\n'))).clear,
+              "\x1b[H\x1b[2J");
+  }
+}
+
 // Without colours the display shows bright text in bold, as on a terminal
 // that has none.
 TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
@@ -103,56 +151,78 @@ TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
 }
 
 // A terminal without clear is cleared by other means, so that nothing it
-// showed before stays between the game's frames.
+// showed before stays between the game's frames: rows erased to their end,
+// or scrolled away, each row of the terminal and not only the grid's.
 TEST_F(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
   struct Case {
     std::string_view changes;
-    std::string_view clear;    // what stands for clear
-    std::string_view repaint;  // how the first full repaint begins, after the pen
+    std::string_view clear;  // what stands for clear
+    std::string begins;      // how the first full repaint begins, after the pen
+    std::string holds;       // what it holds further on
+    bool spaces;             // black spaces are painted over the grid after it
   };
+  std::string scrolled = "\x1b[30;1H";
+  for (int row = 0; row < 30; ++row) scrolled += '\n';
   const Case cases[] = {
-      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J"},
-      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J"},
+      {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J", "", false},
+      {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J", "", false},
       // Each row erased to its end, which bce fills with the black just set.
-      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K\x1b[3;1H\x1b[K"},
+      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "\x1b[30;1H\x1b[K\x1b[1;1H\x1b[2;1HA",
+       false},
       // Without bce the erased rows are the terminal's colour: spaces follow.
-      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K"},
-      {"clear@, ed@, el@,", "", "\x1b[1;1H      "},
+      {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "", true},
+      // Nothing that erases but a scroll: every row scrolled away.
+      {"clear@, ed@, el@, ind=^J,", "", scrolled + "\x1b[1;1H\x1b[2;1HA", "", false},
+      {"clear@, ed@, el@,", "", "\x1b[1;1H      ", "", true},
   };
   for (const Case& c : cases) {
     const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(c.changes));
     EXPECT_EQ(caps.clear, c.clear) << c.changes;
     TerminalDisplay display(caps, true);
-    display.setSize(80, 24);
+    display.setSize(90, 30);
+    TextScreen screen;
+    screen.at(2, 1) = Cell{'A', 7, 0};
+    const std::string first = display.update(screen);
     const std::string pen = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
-    const std::string first = display.update(TextScreen{});
-    EXPECT_EQ(first.rfind(pen + std::string(c.repaint), 0), 0u)
-        << c.changes << ": " << ::testing::PrintToString(first);
-    const bool spaces = first.find("\x1b[24;1H ") != std::string::npos;
-    EXPECT_EQ(spaces,
-              c.changes.find("bce@") != c.changes.npos || c.changes.find("el@") != c.changes.npos)
-        << c.changes;
+    EXPECT_TRUE(first.starts_with(pen + c.begins))
+        << c.changes << ": " << ::testing::PrintToString(first.substr(0, 80));
+    EXPECT_NE(first.find(c.holds), std::string::npos) << c.changes;
+    EXPECT_EQ(first.find("\x1b[25;1H ") != std::string::npos, c.spaces) << c.changes;
   }
 }
 
 // Without bce the clear leaves the terminal's own colour, and black is painted
-// cell by cell: over the grid's cells only, however large the terminal.
-TEST_F(TerminalSize, AFullRepaintIsTheSameOnAnyTerminalLargerThanTheGrid) {
+// cell by cell: over the grid's cells only, however large the terminal. An
+// entry without clear has its rows erased one by one, every row of the
+// terminal: the repaint grows by a few bytes a row, never by its cells.
+TEST_F(TerminalSize, AFullRepaintCostsNoMoreOnALargerTerminalThanItsRowsAsk) {
   TextScreen menu;
   menu.fill(Cell{' ', 15, 0});
   menu.at(2, 1) = Cell{179, 15, 0};
   menu.at(2, 2) = Cell{16, 15, 0};
-  for (const std::string_view changes : {"bce@,", "bce@, civis@,", "bce@, clear@, ed@,"}) {
+  const auto repaint = [&menu](const TerminalCapabilities& caps, int columns, int rows) {
+    TerminalDisplay display(caps, true);
+    display.setSize(columns, rows);
+    return display.update(menu);
+  };
+  for (const std::string_view changes : {"bce@,", "bce@, civis@,"}) {
     const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
-    TerminalDisplay reference(caps, true);
-    reference.setSize(81, 26);
-    const std::string expected = reference.update(menu);
+    const std::string expected = repaint(caps, 81, 26);
     EXPECT_LT(expected.size(), 3000u) << changes;
     for (const auto& [columns, rows] :
          {std::pair{100, 30}, {300, 25}, {80, 4000}, {65535, 65535}}) {
-      TerminalDisplay display(caps, true);
-      display.setSize(columns, rows);
-      EXPECT_EQ(display.update(menu), expected) << changes << " " << columns << "x" << rows;
+      EXPECT_EQ(repaint(caps, columns, rows), expected) << changes << " " << columns << "x" << rows;
+    }
+  }
+  for (const std::string_view changes : {"bce@, clear@, ed@,", "bce@, clear@, ed@, el@, ind=^J,"}) {
+    const TerminalCapabilities caps = capabilities(std::string(kXterm) + std::string(changes));
+    for (const int rows : {26, 300, 65535}) {
+      const std::string expected = repaint(caps, 81, rows);
+      EXPECT_LT(expected.size(), 3000u + 16u * rows) << changes << " " << rows;
+      for (const int columns : {100, 65535}) {
+        EXPECT_EQ(repaint(caps, columns, rows), expected)
+            << changes << " " << columns << "x" << rows;
+      }
     }
   }
 }
@@ -344,6 +414,71 @@ TEST_F(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
   fiveBits.setSize(80, 24);
   fiveBits.update(TextScreen{});
   EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
+}
+
+// Direct-colour entries that keep the palette for their low numbers: below 8,
+// 16 or 256 setaf and setab pick a palette colour (VGA blue, 170, would be
+// xterm's pink there, and black palette 0, whatever the player's theme makes
+// of it). Every colour is sent in the direct form, the nearest one the entry
+// does not give to the palette.
+TEST_F(TerminalDirectColour, NoColourFallsIntoThePaletteRangeOfTheEntry) {
+  struct Case {
+    std::string_view name;
+    std::string_view formats;
+    std::string_view blue, black;  // how the blue text and the black background are sent
+  };
+  const Case cases[] = {
+      {"xterm-direct",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;"
+       "m, setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&"
+       "%d%;m,",
+       "38:2::0:0:170", "48:2::0:1:0"},
+      {"xterm-direct16",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e%?%p1%{16}%<%t%p1%{92}%+%d%e48:2::%p1%{65536}%/%d:%p1%{256}"
+       "%/%{255}%&%d:%p1%{255}%&%d%;%;m, setaf=\\E[%?%p1%{8}%<%t3%p1%d%e%?%p1%{16}%<%t%p1%'R'%+%d%"
+       "e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m,",
+       "38:2::0:0:170", "48:2::0:1:0"},
+      {"xterm-direct256",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e%?%p1%{256}%<%t48;5;%p1%d%e48:2::"
+       "%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;%;m, "
+       "setaf=\\E[%?%p1%{8}%<%t3%p1%d%e%p1"
+       "%{16}%<%t9%p1%{8}%-%d%e%?%p1%{256}%<%t38;5;%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&"
+       "%d:%p1%{255}%&%d%;%;m,",
+       "38:2::0:1:170", "48:2::0:1:0"},
+      {"konsole-direct",
+       "setab=\\E[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m,"
+       " setaf=\\E[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/"
+       "%{255}%&%d;%p1%{255}%&%d%;m,",
+       "38;2;0;0;170", "48;2;0;1;0"},
+  };
+  TextScreen screen;
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 8; ++bg)
+      screen.at(fg + 1, 2 * bg + 1) = Cell{'A', std::uint8_t(fg), std::uint8_t(bg)};
+  }
+  screen.at(20, 1) = Cell{'B', 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalDisplay display(
+        capabilities(std::string(kXterm) + "colors#0x1000000, RGB, " + std::string(c.formats)),
+        true);
+    display.setSize(80, 24);
+    const std::string out = display.update(screen);
+    const std::regex sgr("\x1b\\[([0-9;:]+)m");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+         ++it) {
+      const std::string parameters = (*it)[1];
+      EXPECT_TRUE(parameters.starts_with("38:2:") || parameters.starts_with("48:2:") ||
+                  parameters.starts_with("38;2;") || parameters.starts_with("48;2;"))
+          << parameters;
+    }
+    const std::string row20 = out.substr(out.rfind("\x1b[20;1H"));
+    EXPECT_TRUE(row20.starts_with("\x1b[20;1H\x1b[" + std::string(c.blue) + "m"))
+        << ::testing::PrintToString(row20);
+    // The black the screen is cleared with.
+    EXPECT_NE(out.find("\x1b[" + std::string(c.black) + "m\x1b[H\x1b[2J"), std::string::npos)
+        << ::testing::PrintToString(out.substr(0, 40));
+  }
 }
 
 }  // namespace

@@ -113,12 +113,34 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\033[21~", functionKey(10)},
       {"\033[23~", functionKey(11)},
       {"\033[24;5~", functionKey(12)},
-      // The keypad in application mode.
+      // The keypad in application mode: the keys of the PC's keypad without
+      // Num Lock (urxvt and st send them so for the keypad's arrows), its
+      // signs as they are.
       {"\033OM", keys::enter},
-      {"\033Op", "0"},
-      {"\033Oy", "9"},
+      {"\033Ox", keys::up},
+      {"\033Or", keys::down},
+      {"\033Ot", keys::left},
+      {"\033Ov", keys::right},
+      {"\033Ow", extended(scan::home)},
+      {"\033Oq", extended(scan::end)},
+      {"\033Oy", extended(scan::pageUp)},
+      {"\033Os", extended(scan::pageDown)},
+      {"\033Ou", extended(scan::centre)},
+      {"\033Op", extended(scan::insert)},
+      {"\033On", extended(scan::del)},
       {"\033Ok", "+"},
       {"\033Oo", "/"},
+      {"\033Oj", "*"},
+      {"\033Om", "-"},
+      // rxvt's arrows with Ctrl and with Shift, without its entry.
+      {"\033Oa", keys::up},
+      {"\033Ob", keys::down},
+      {"\033Oc", keys::right},
+      {"\033Od", keys::left},
+      {"\033[a", keys::up},
+      {"\033[b", keys::down},
+      {"\033[c", keys::right},
+      {"\033[d", keys::left},
       // 8-bit controls, raw and as a UTF-8 terminal encodes them.
       {"\233A", keys::up},
       {"\2331;5B", keys::down},
@@ -127,6 +149,27 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\217M", keys::enter},
       {"\302\233B", keys::down},
       {"\302\217C", keys::right},
+      // Keys reported with their modifiers (xterm's modifyOtherKeys, the CSI u
+      // of fixterms and kitty) are the keys the terminal would otherwise send:
+      // Ctrl with a letter its control character, the other modifiers dropped.
+      {"\033[27;5;99~", "\003"},  // Ctrl-C
+      {"\033[99;5u", "\003"},
+      {"\033[99;5:1u", "\003"},   // kitty's press
+      {"\033[99:67;5u", "\003"},  // with the key's shifted form
+      {"\033[27;6;67~", "\003"},  // Ctrl-Shift-C, which the kernel takes for Ctrl-C too
+      {"\033[99;69u", "\003"},    // with Caps Lock
+      {"\033[99;7u", "\003"},     // Ctrl-Alt-C
+      {"\033[27;5;64~", extended(scan::ctrlAt)},
+      {"\033[27;2;65~", "A"},
+      {"\033[27;5;13~", keys::enter},
+      {"\033[13;5u", keys::enter},
+      {"\033[27u", keys::escape},
+      {"\033[32;2u", keys::space},
+      {"\033[127;5u", "\b"},
+      {"\033[231u", "\207"},           // ç
+      {"\033[57399u", keys::unknown},  // kitty's keypad 0
+      {"\033[99;5:3u", kReport},       // a release
+      {"\033[u", keys::unknown},
       // Keys the game has no name for are still keys.
       {"\033[X", keys::unknown},
       {"\033[16~", keys::unknown},
@@ -228,6 +271,22 @@ TEST(TerminalDecodeKey, TheEntrysKeyStringsWin) {
       {"linux", {{"\033\t", extended(scan::backTab)}, {"\033[[A", functionKey(1)}}},
       {"vt100",
        {{"\033Ou", functionKey(6)}, {"\033Ox", functionKey(10)}, {"\033Oq", extended(scan::home)}}},
+      // Its arrows with Shift and Ctrl as its entry names them, and its other
+      // keys with Shift, which end in a byte that is no final byte of a CSI.
+      {"rxvt-unicode-256color",
+       {{"\033[a", keys::up},
+        {"\033[b", keys::down},
+        {"\033[c", keys::right},
+        {"\033[d", keys::left},
+        {"\033Oa", keys::up},
+        {"\033Ob", keys::down},
+        {"\033Ow", extended(scan::home)},
+        {"\033[7$", extended(scan::home)},
+        {"\033[8$", extended(scan::end)},
+        {"\033[5$", extended(scan::pageUp)},
+        {"\033[6$", extended(scan::pageDown)},
+        {"\033[2$", extended(scan::insert)},
+        {"\033[3$", extended(scan::del)}}},
   };
   for (const auto& [name, cases] : entries) {
     SCOPED_TRACE(name);

@@ -1,22 +1,66 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/capabilities.h"
 
-#include <term.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-#include <utility>
+#include <type_traits>
+
+#include "platform/terminal/terminfo.h"
 
 namespace zarkoven {
 namespace {
 
-constexpr const char* kStringNames[] = {
-    "cup",   "smcup", "rmcup", "civis", "cnorm", "smkx", "rmkx",  "sgr0",  "bold",  "rev", "clear",
-    "setaf", "setab", "home",  "ed",    "el",    "acsc", "smacs", "rmacs", "enacs", "BE",  "BD"};
-constexpr const char* kNumberNames[] = {"colors", "RGB"};
-constexpr const char* kFlagNames[] = {"am", "xenl", "bce", "RGB"};
+using Caps = TerminalCapabilities;
+using Kind = CapabilityKind;
+
+constexpr CapabilityRow kCapabilities[] = {
+    {"cup", Kind::Format, &Caps::cursorTo},
+    {"setaf", Kind::Format, &Caps::foreground},
+    {"setab", Kind::Format, &Caps::background},
+    {"smcup", Kind::Mode, &Caps::enterFullScreen},
+    {"rmcup", Kind::Mode, &Caps::leaveFullScreen},
+    {"civis", Kind::Mode, &Caps::hideCursor},
+    {"cnorm", Kind::Mode, &Caps::showCursor},
+    {"smkx", Kind::Mode, &Caps::keypadOn},
+    {"rmkx", Kind::Mode, &Caps::keypadOff},
+    {"BE", Kind::Mode, &Caps::pasteOn},
+    {"BD", Kind::Mode, &Caps::pasteOff},
+    {"sgr0", Kind::Mode, &Caps::reset},
+    {"bold", Kind::Mode, &Caps::bold},
+    {"rev", Kind::Mode, &Caps::reverse},
+    {"clear", Kind::Mode, &Caps::clear},
+    {"home", Kind::Mode, &Caps::home},
+    {"ed", Kind::Mode, &Caps::clearToEnd},
+    {"el", Kind::Mode, &Caps::eraseLine},
+    {"ind", Kind::Mode, &Caps::scrollForward},
+    {"smacs", Kind::Mode, &Caps::enterAlternate},
+    {"rmacs", Kind::Mode, &Caps::leaveAlternate},
+    {"enacs", Kind::Mode, &Caps::enableAlternate},
+    {"acsc", Kind::Pairs, &Caps::alternateChars},
+    {"colors", Kind::Number, &Caps::colours},
+    {"RGB", Kind::Number, &Caps::rgbBits},
+    {"RGB", Kind::Flag, &Caps::rgbFlag},
+    {"am", Kind::Flag, &Caps::autoMargin},
+    {"xenl", Kind::Flag, &Caps::wrapIsDeferred},
+    {"bce", Kind::Flag, &Caps::clearsInColour},
+};
+
+// Each kind fills a field of its own type.
+constexpr bool fitsItsField(const CapabilityRow& row) {
+  switch (row.kind) {
+    case Kind::Mode:
+    case Kind::Format:
+      return std::holds_alternative<std::string Caps::*>(row.field);
+    case Kind::Pairs:
+      return std::holds_alternative<std::array<char, 128> Caps::*>(row.field);
+    case Kind::Number:
+      return std::holds_alternative<int Caps::*>(row.field);
+    case Kind::Flag:
+      return std::holds_alternative<bool Caps::*>(row.field);
+  }
+  return false;
+}
+static_assert(std::ranges::all_of(kCapabilities, fitsItsField));
 
 // A terminfo string without its padding ("$<5>"), which is for the library's
 // output routines and would show as text when written directly.
@@ -36,13 +80,41 @@ std::string withoutPadding(std::string_view value) {
 
 std::string format(const std::string& capability, int a, int b = 0) {
   if (capability.empty()) return {};
-  // All nine parameters, so that a format naming %p9 reads a zero rather than
-  // whatever follows the two that matter.
-  const char* out = tiparm(capability.c_str(), a, b, 0, 0, 0, 0, 0, 0, 0);
-  return out ? withoutPadding(out) : std::string();
+  return withoutPadding(terminfo::fillIn(capability, a, b));
+}
+
+// The value of one row, processed as its kind says, put into its field.
+void fill(Caps& caps, const CapabilityRow& row, const TerminalEntry& entry) {
+  const auto string = [&] {
+    const auto found = entry.strings.find(row.name);
+    return found == entry.strings.end() ? std::string() : withoutPadding(found->second);
+  };
+  std::visit(
+      [&](auto field) {
+        using Value = std::remove_reference_t<decltype(caps.*field)>;
+        if constexpr (std::is_same_v<Value, std::string>) {
+          std::string value = string();
+          if (row.kind == Kind::Format && !takesOnlyNumbers(value)) value.clear();
+          caps.*field = std::move(value);
+        } else if constexpr (std::is_same_v<Value, int>) {
+          const auto found = entry.numbers.find(row.name);
+          caps.*field = found == entry.numbers.end() ? 0 : std::max(0, found->second);
+        } else if constexpr (std::is_same_v<Value, bool>) {
+          caps.*field = entry.flags.contains(row.name);
+        } else {
+          const std::string pairs = string();
+          for (std::size_t pos = 0; pos + 1 < pairs.size(); pos += 2) {
+            const auto letter = static_cast<unsigned char>(pairs[pos]);
+            if (letter < (caps.*field).size()) (caps.*field)[letter] = pairs[pos + 1];
+          }
+        }
+      },
+      row.field);
 }
 
 }  // namespace
+
+std::span<const CapabilityRow> capabilityTable() { return kCapabilities; }
 
 bool takesOnlyNumbers(std::string_view format) {
   // Every '%' is looked at, not only those a parse would reach, so that no
@@ -55,99 +127,31 @@ bool takesOnlyNumbers(std::string_view format) {
   return true;
 }
 
-std::optional<TerminalEntry> TerminalEntry::read(const char* name) {
-  int error = 0;
-  if (setupterm(name, STDOUT_FILENO, &error) != 0) {
-    // A refused entry (a hardcopy one, say) may still have been loaded.
-    if (cur_term) del_curterm(cur_term);
-    return std::nullopt;
-  }
-  TerminalEntry entry;
-  const auto readString = [&entry](const std::string& capability) {
-    const char* value = tigetstr(capability.c_str());
-    // terminfo answers (char*) -1 for a name that is not a string capability.
-    if (value && reinterpret_cast<std::intptr_t>(value) != -1) entry.strings[capability] = value;
-  };
-  for (const char* capability : kStringNames) readString(capability);
-  for (const terminal_text::KeyCapability& key : terminal_text::keyCapabilities()) {
-    readString(std::string(key.name));
-  }
-  for (const char* capability : kNumberNames) {
-    if (const int value = tigetnum(capability); value >= 0) entry.numbers[capability] = value;
-  }
-  for (const char* capability : kFlagNames) {
-    if (tigetflag(capability) > 0) entry.flags.insert(capability);
-  }
-  del_curterm(cur_term);
-  return entry;
-}
-
 std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEntry& entry) {
-  const auto string = [&entry](std::string_view name) {
-    const auto found = entry.strings.find(name);
-    return found == entry.strings.end() ? std::string() : withoutPadding(found->second);
-  };
-  const auto numbers = [&string](std::string_view name) {
-    std::string value = string(name);
-    return takesOnlyNumbers(value) ? value : std::string();
-  };
-  const auto number = [&entry](std::string_view name) {
-    const auto found = entry.numbers.find(name);
-    return found == entry.numbers.end() ? -1 : found->second;
-  };
-  const auto flag = [&entry](std::string_view name) { return entry.flags.contains(name); };
-
   TerminalCapabilities caps;
-  caps.cursorTo = numbers("cup");
+  for (const CapabilityRow& row : kCapabilities) fill(caps, row, entry);
+
+  // What the table cannot say: how the capabilities depend on one another.
   if (caps.cursorTo.empty()) return std::nullopt;
-  caps.foreground = numbers("setaf");
-  caps.background = numbers("setab");
-  caps.enterFullScreen = string("smcup");
-  caps.leaveFullScreen = string("rmcup");
-  caps.hideCursor = string("civis");
-  caps.showCursor = string("cnorm");
-  caps.keypadOn = string("smkx");
-  caps.keypadOff = string("rmkx");
-  caps.pasteOn = string("BE");
-  caps.pasteOff = string("BD");
-  caps.reset = string("sgr0");
-  caps.bold = string("bold");
-  caps.reverse = string("rev");
-  caps.clear = string("clear");
-  if (caps.clear.empty() && !string("ed").empty()) {
-    const std::string home = string("home");
-    caps.clear = (home.empty() ? caps.moveTo(0, 0) : home) + string("ed");
+  if (caps.clear.empty() && !caps.clearToEnd.empty()) {
+    caps.clear = (caps.home.empty() ? caps.moveTo(0, 0) : caps.home) + caps.clearToEnd;
   }
-  caps.eraseLine = string("el");
-  caps.enterAlternate = string("smacs");
-  caps.leaveAlternate = string("rmacs");
-  if (!caps.enterAlternate.empty() && !caps.leaveAlternate.empty()) {
-    caps.enableAlternate = string("enacs");
-    const std::string pairs = string("acsc");
-    for (std::size_t pos = 0; pos + 1 < pairs.size(); pos += 2) {
-      const auto letter = static_cast<unsigned char>(pairs[pos]);
-      if (letter < caps.alternateChars.size()) caps.alternateChars[letter] = pairs[pos + 1];
-    }
-  } else {
+  if (caps.enterAlternate.empty() || caps.leaveAlternate.empty()) {
     caps.enterAlternate.clear();
     caps.leaveAlternate.clear();
+    caps.enableAlternate.clear();
+    caps.alternateChars = {};
   }
-  caps.colours = std::max(0, number("colors"));
-  caps.autoMargin = flag("am");
-  caps.wrapIsDeferred = flag("xenl");
-  caps.clearsInColour = flag("bce");
   if (caps.foreground.empty() || caps.background.empty()) caps.colours = 0;
   // ncurses's RGB extension: as a number, the bits of each primary; as a flag
   // (or, without it, for 2^24 colours), a third of the bits the count takes.
-  if (caps.colours > 0) {
-    if (number("RGB") > 0) {
-      caps.rgbBits = number("RGB");
-    } else if (flag("RGB") || caps.colours >= 1 << 24) {
-      caps.rgbBits = (std::bit_width(static_cast<unsigned>(caps.colours)) - 1) / 3;
-    }
-    // Beyond 10 bits the colour would not fit the formatter's integer.
-    if (caps.rgbBits > 10) caps.rgbBits = 0;
+  if (caps.colours == 0) {
+    caps.rgbBits = 0;
+  } else if (caps.rgbBits == 0 && (caps.rgbFlag || caps.colours >= 1 << 24)) {
+    caps.rgbBits = (std::bit_width(static_cast<unsigned>(caps.colours)) - 1) / 3;
   }
+  // Beyond 10 bits the colour would not fit the formatter's integer.
+  if (caps.rgbBits > 10) caps.rgbBits = 0;
   return caps;
 }
 

@@ -5,21 +5,21 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
-
-// Before any terminfo header, whose macros would rename what it declares; the
-// entry reads the strings of its keyCapabilities().
-#include "platform/terminal/key_decoder.h"
+#include <variant>
 
 namespace zarkoven {
 
 // A terminal description as terminfo holds it, by the capabilities' short
 // names: the strings as stored (padding included), the numbers and the flags.
+// The tests and the fuzz target build one from terminfo source, without a
+// database.
 struct TerminalEntry {
-  // The capabilities the display reads from the terminal named (or TERM when
-  // null), and the keys' strings; none when terminfo cannot set that terminal
-  // up.
+  // The capabilities of capabilityTable() and the keys' strings of the
+  // terminal named (TERM when null), read by terminfo.cpp; none when terminfo
+  // cannot set that terminal up.
   static std::optional<TerminalEntry> read(const char* name = nullptr);
 
   std::map<std::string, std::string, std::less<>> strings;
@@ -42,12 +42,14 @@ struct TerminalCapabilities {
   std::string keypadOn, keypadOff;               // smkx, rmkx
   std::string pasteOn, pasteOff;                 // BE, BD: bracketed paste
   std::string reset, bold, reverse, clear;       // sgr0, bold, rev, clear
+  std::string home, clearToEnd;                  // home, ed: what clear is made of without it
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
-  std::string eraseLine;                         // el
+  std::string eraseLine, scrollForward;          // el, ind
   int colours = 0;
   // Direct colour: setaf and setab take the colour itself, red, green and blue
   // of this many bits each from the high end (0: they take a palette number).
   int rgbBits = 0;
+  bool rgbFlag = false;         // RGB as a flag: direct colour, the bits left to the count
   bool autoMargin = false;      // am: writing the last column wraps
   bool wrapIsDeferred = false;  // xenl: ... only when the next character comes
   bool clearsInColour = false;  // bce: clear fills with the background colour
@@ -62,6 +64,28 @@ struct TerminalCapabilities {
   std::string setForeground(int colour) const;
   std::string setBackground(int colour) const;
 };
+
+// What is done to a capability on its way from the entry to its field.
+enum class CapabilityKind {
+  Mode,    // a string written as it stands: its padding removed
+  Format,  // a string filled in with numbers: as a Mode, and missing unless
+           // every parameter it refers to is used as a number
+  Pairs,   // acsc: pairs of a line-drawing letter and the character drawn for it
+  Number,  // 0 when absent
+  Flag,
+};
+
+// One capability the display reads: its terminfo name, its kind and the field
+// it fills. Adding a capability is a row of capabilityTable() and its field.
+struct CapabilityRow {
+  using Field =
+      std::variant<std::string TerminalCapabilities::*, int TerminalCapabilities::*,
+                   bool TerminalCapabilities::*, std::array<char, 128> TerminalCapabilities::*>;
+  std::string_view name;
+  CapabilityKind kind;
+  Field field;
+};
+std::span<const CapabilityRow> capabilityTable();
 
 // A parameterised terminfo string the display can fill in: every parameter it
 // refers to is used as a number, never as a string (%s, %l), which the

@@ -2,6 +2,7 @@
 #include "platform/terminal/display.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,44 @@ int directColour(std::uint32_t rgb, int bits) {
     value = (value << bits) | (primary * top + 127) / 255;
   }
   return static_cast<int>(value);
+}
+
+// A string with each run of (hexadecimal) digits as one '#': the form in which
+// a format writes its number, whatever the number.
+std::string shapeOf(std::string_view bytes) {
+  std::string shape;
+  for (const char ch : bytes) {
+    const bool digit = std::isxdigit(static_cast<unsigned char>(ch));
+    if (!digit || shape.empty() || shape.back() != '#') shape += digit ? '#' : ch;
+  }
+  return shape;
+}
+
+// The number a direct-colour terminal is sent for the colour. Some entries
+// (xterm-direct256 and the like) give their lowest numbers to the palette, so
+// that 0-7, 0-15 or 0-255 pick a palette colour (VGA blue, 170, would be
+// xterm's pink): a colour whose number the formats write otherwise than they
+// write white, surely a colour by value, is sent with the least step more of
+// green or red, which no eye tells from it.
+int directNumber(const TerminalCapabilities& caps, std::uint32_t rgb) {
+  const int bits = caps.rgbBits;
+  const int white = directColour(0xFFFFFF, bits);
+  const std::string fgShape = shapeOf(caps.setForeground(white));
+  const std::string bgShape = shapeOf(caps.setBackground(white));
+  const auto byValue = [&](int value) {
+    return shapeOf(caps.setForeground(value)) == fgShape &&
+           shapeOf(caps.setBackground(value)) == bgShape;
+  };
+  const int value = directColour(rgb, bits);
+  const int top = (1 << bits) - 1;
+  const bool greenRoom = ((value >> bits) & top) < top;
+  const bool redRoom = ((value >> (2 * bits)) & top) < top;
+  const int green = greenRoom ? 1 << bits : 0;
+  const int red = redRoom ? 1 << (2 * bits) : 0;
+  for (const int nearby : {value, value + green, value + red, value + green + red}) {
+    if (byValue(nearby)) return nearby;
+  }
+  return value;
 }
 
 // Line glyphs with an arm to the right, by the line that arm is made of.
@@ -69,6 +108,11 @@ TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
 
 TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset)
     : caps_(std::move(capabilities)) {
+  if (caps_.rgbBits > 0) {
+    for (int colour = 0; colour < 16; ++colour) {
+      directNumbers_[colour] = directNumber(caps_, kTextPalette[colour]);
+    }
+  }
   for (int code = 0; code < 256; ++code) {
     const char32_t ch = cp437ToUnicode(static_cast<std::uint8_t>(code));
     glyphs80_[code] = glyphFor(ch, charset);
@@ -119,7 +163,7 @@ std::string TerminalDisplay::enter() const {
 std::string TerminalDisplay::leave() const {
   std::string out =
       caps_.reset + caps_.leaveAlternate + caps_.showCursor + caps_.keypadOff + caps_.pasteOff;
-  out += caps_.leaveFullScreen.empty() ? caps_.clear : caps_.leaveFullScreen;
+  out += caps_.leaveFullScreen.empty() ? erasure() : caps_.leaveFullScreen;
   return out;
 }
 
@@ -134,10 +178,7 @@ TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 7;
   const bool bright = fg >= 8;
-  if (caps_.rgbBits > 0) {
-    return {directColour(kTextPalette[fg], caps_.rgbBits),
-            directColour(kTextPalette[bg], caps_.rgbBits)};
-  }
+  if (caps_.rgbBits > 0) return {directNumbers_[fg], directNumbers_[bg]};
   if (caps_.colours >= 16) return {kDosToAnsi[fg & 7] + (bright ? 8 : 0), kDosToAnsi[bg]};
   if (caps_.colours >= 8) return {kDosToAnsi[fg & 7], kDosToAnsi[bg], bright};
   return {-1, -1, bright, bg != 0};
@@ -198,26 +239,37 @@ void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
   }
 }
 
+// Blanks the whole terminal by what its entry has, the cursor left home: its
+// clear (or home and ed); else each row erased to its end; else every row
+// scrolled away from the last one. Without clear this costs a few bytes a
+// row of the terminal, never its width.
+std::string TerminalDisplay::erasure() const {
+  if (!caps_.clear.empty()) return caps_.clear;
+  std::string out;
+  if (!caps_.eraseLine.empty()) {
+    for (int row = 0; row < rows_; ++row) out += caps_.moveTo(row, 0) + caps_.eraseLine;
+  } else if (!caps_.scrollForward.empty()) {
+    out += caps_.moveTo(rows_ - 1, 0);
+    for (int row = 0; row < rows_; ++row) out += caps_.scrollForward;
+  } else {
+    return {};
+  }
+  return out + caps_.moveTo(0, 0);
+}
+
 // Clears the terminal to black, the grid's background: outside the grid too
-// where clearing fills with the colour set (bce); elsewhere only the cells the
+// where erasing fills with the colour set (bce); elsewhere only the cells the
 // grid can cover are painted, so that a huge terminal costs no more than one
 // of 80x25.
 void TerminalDisplay::clearInBlack(std::string& out) {
   const Pen black = penFor(Cell{' ', 7, 0});
   usePen(out, black, true);
-  out += caps_.clear;
+  const std::string erased = erasure();
+  out += erased;
   cursor_.reset();
-  const bool cleared = !caps_.clear.empty();
-  if (cleared && caps_.clearsInColour) return;
-  // Without any clear, erasing each row to its end still reaches the cells
-  // right of the grid.
-  if (!cleared && !caps_.eraseLine.empty()) {
-    for (int row = 0; row < drawnRows(); ++row) {
-      moveTo(out, row, 0);
-      out += caps_.eraseLine;
-    }
-    if (caps_.clearsInColour) return;
-  }
+  // An erasure of the display's own ends with the cursor moved home.
+  if (caps_.clear.empty() && !erased.empty()) cursor_ = {0, 0};
+  if (!erased.empty() && caps_.clearsInColour) return;
   for (int row = 0; row < drawnRows(); ++row) {
     for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, {" "});
   }

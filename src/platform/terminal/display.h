@@ -19,7 +19,8 @@ namespace zarkoven {
 // attributes only when they change. The grid is black behind its text, as on
 // the console the game was made for, and so is the rest of the terminal where
 // clearing can make it so. Whatever the terminal's size, nothing beyond the
-// grid's 80x25 cells is written.
+// grid's 80x25 cells is written; the rest is only erased, with the whole
+// terminal, whenever everything is painted anew.
 class TerminalDisplay {
  public:
   static constexpr int kMinColumns = 80;
@@ -40,7 +41,7 @@ class TerminalDisplay {
   std::string enter() const;
   std::string leave() const;
   // Clears the ordinary screen in the terminal's own colours.
-  std::string clearInDefault() const { return caps_.reset + caps_.clear; }
+  std::string clearInDefault() const { return caps_.reset + erasure(); }
 
   // The bytes that bring the terminal from what it shows to `screen`: the
   // changed cells, or everything when the terminal's contents are unknown.
@@ -74,12 +75,15 @@ class TerminalDisplay {
   void useAlternate(std::string& out, bool on);
   void moveTo(std::string& out, int row, int column);
   void put(std::string& out, int row, int column, const Pen& pen, const Glyph& glyph);
+  std::string erasure() const;
   void clearInBlack(std::string& out);
   void parkCursor(std::string& out);
   int drawnColumns() const { return std::min(columns_, TextScreen::kMaxColumns); }
   int drawnRows() const { return std::min(rows_, TextScreen::kRows); }
 
   TerminalCapabilities caps_;
+  // Under direct colour, the terminal's number for each of the 16 colours.
+  std::array<int, 16> directNumbers_{};
   std::array<Glyph, 256> glyphs80_;
   std::array<std::array<Glyph, 2>, 256> glyphs40_;
   int columns_ = kMinColumns;

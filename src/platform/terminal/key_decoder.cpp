@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -58,6 +59,13 @@ std::string keyOfFinal(int final) {
   if (final >= 'P' && final <= 'S') return functionKey(final - 'P' + 1);
   const std::size_t at = kFinals.find(static_cast<char>(final));
   return at == std::string_view::npos ? keys::unknown : extended(kScans[at]);
+}
+
+// The keys of the PC's keypad without Num Lock, by the digit printed on them.
+std::string keypadKey(int digit) {
+  constexpr int kScans[] = {scan::insert, scan::end,   scan::down, scan::pageDown, scan::left,
+                            scan::centre, scan::right, scan::home, scan::up,       scan::pageUp};
+  return extended(kScans[digit]);
 }
 
 // "ESC [ n ~" keys, numbered as the VT220 numbered them.
@@ -162,6 +170,53 @@ std::string keyOfAscii(unsigned char c) {
   return std::string(1, static_cast<char>(c));
 }
 
+// The parameters of a sequence, split at ';'; each may hold sub-parameters
+// after a ':'.
+std::vector<std::string_view> fieldsOf(std::string_view parameters) {
+  std::vector<std::string_view> fields;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = parameters.find(';', from);
+    fields.push_back(parameters.substr(from, end - from));
+    if (end == std::string_view::npos) return fields;
+    from = end + 1;
+  }
+}
+
+// The sub-parameters of one field.
+int subParameter(std::string_view field, std::size_t index) {
+  for (; index > 0; --index) {
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) return -1;
+    field.remove_prefix(colon + 1);
+  }
+  return field.empty() ? -1 : firstParameter(field);
+}
+
+// A key the terminal reports with its modifiers (xterm's modifyOtherKeys,
+// CSI 27;m;c~, and the CSI c;m u of fixterms and kitty): `code` is the key's
+// character, `modifiers` 1 more than the bits of Shift (1), Alt (2), Ctrl (4)
+// and the rest. It is the key the terminal sends without such reports: Ctrl
+// with a letter is its control character, as the kernel sees it (Ctrl-C is
+// the interrupt there), and the other modifiers are dropped as they are for
+// the other keys. A release (kitty's event 3) is no key.
+Decoded modifiedKey(std::size_t length, int code, std::string_view modifiers) {
+  if (subParameter(modifiers, 1) == 3) return reportOf(length);
+  const int bits = std::max(subParameter(modifiers, 0), 1) - 1;
+  constexpr int kCtrl = 4;
+  if (code < 0) return keyOf(length, keys::unknown);
+  if (bits & kCtrl) {
+    if ((code >= 'a' && code <= 'z') || (code >= '@' && code <= '_')) {
+      code &= 0x1F;
+    } else if (code == ' ' || code == '2') {
+      code = 0;
+    } else if (code == '?') {
+      code = 0x7F;
+    }
+  }
+  if (code < 0x80) return keyOf(length, keyOfAscii(static_cast<unsigned char>(code)));
+  return keyOf(length, keyOfTyped(static_cast<char32_t>(code)));
+}
+
 // A CSI sequence whose introducer (ESC [, or the 8-bit CSI) takes `from` bytes.
 Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
   std::size_t at = from;
@@ -195,7 +250,20 @@ Decoded decodeCsi(std::string_view in, std::size_t from, bool moreMayCome) {
     return moreMayCome ? kIncomplete : reportOf(in.size());
   }
   if (final == '~' && parameters == "200" && !intermediates) return {Kind::PasteStart, length, {}};
+  // rxvt's arrows with Shift; no report is a bare ESC [ c.
+  if (final >= 'a' && final <= 'd' && parameters.empty() && !intermediates) {
+    return keyOf(length, keyOfFinal(final - 'a' + 'A'));
+  }
   if (isReport(parameters, intermediates, final)) return reportOf(length);
+  if (!intermediates && (final == 'u' || final == '~')) {
+    const std::vector<std::string_view> fields = fieldsOf(parameters);
+    if (final == 'u') {
+      return modifiedKey(length, subParameter(fields[0], 0), fields.size() > 1 ? fields[1] : "");
+    }
+    if (fields.size() == 3 && firstParameter(fields[0]) == 27) {
+      return modifiedKey(length, firstParameter(fields[2]), fields[1]);
+    }
+  }
   if (final == '~') return keyOf(length, keyOfNumber(firstParameter(parameters)));
   return keyOf(length, keyOfFinal(final));
 }
@@ -213,9 +281,15 @@ Decoded decodeSs3(std::string_view in, std::size_t from, bool moreMayCome) {
   if (final < 0x40 || final > 0x7E) return cutShort(in, from);
   const std::size_t length = at + 1;
   if (final == 'M') return keyOf(length, keys::enter);
-  // The keypad in application mode sends its keys as SS3 sequences too.
-  if (final >= 'p' && final <= 'y') return keyOf(length, std::string(1, '0' + (final - 'p')));
+  // The keypad in application mode: its digits' codes are the keys of the
+  // PC's keypad without Num Lock, as the entries name its corners and centre
+  // (ka1 ESC O w, kb2 ESC O u) and as urxvt and st send its arrows; its signs
+  // are the signs, with or without Num Lock.
+  if (final >= 'p' && final <= 'y') return keyOf(length, keypadKey(final - 'p'));
+  if (final == 'n') return keyOf(length, extended(scan::del));
   if (final >= 'j' && final <= 'o') return keyOf(length, std::string(1, "*+,-./"[final - 'j']));
+  // rxvt's arrows with Ctrl.
+  if (final >= 'a' && final <= 'd') return keyOf(length, keyOfFinal(final - 'a' + 'A'));
   return keyOf(length, keyOfFinal(final));
 }
 
@@ -269,6 +343,26 @@ const std::vector<KeyCapability>& keyCapabilities() {
     static constexpr std::string_view kFunctionKeys[] = {
         "kf1", "kf2", "kf3", "kf4", "kf5", "kf6", "kf7", "kf8", "kf9", "kf10", "kf11", "kf12"};
     for (int n = 1; n <= 12; ++n) list.push_back({kFunctionKeys[n - 1], functionKey(n)});
+    // The arrows with Shift (no number), and with Alt, Ctrl and their mixes
+    // (3 to 7), and the other keys with Shift: the game knows no modified
+    // keys, so they are the keys themselves.
+    static constexpr std::string_view kModifiedArrows[][6] = {
+        {"kUP", "kUP3", "kUP4", "kUP5", "kUP6", "kUP7"},
+        {"kDN", "kDN3", "kDN4", "kDN5", "kDN6", "kDN7"},
+        {"kLFT", "kLFT3", "kLFT4", "kLFT5", "kLFT6", "kLFT7"},
+        {"kRIT", "kRIT3", "kRIT4", "kRIT5", "kRIT6", "kRIT7"}};
+    const std::string* arrows[] = {&keys::up, &keys::down, &keys::left, &keys::right};
+    for (std::size_t arrow = 0; arrow < std::size(arrows); ++arrow) {
+      for (const std::string_view name : kModifiedArrows[arrow]) {
+        list.push_back({name, *arrows[arrow]});
+      }
+    }
+    list.push_back({"kHOM", extended(scan::home)});
+    list.push_back({"kEND", extended(scan::end)});
+    list.push_back({"kPRV", extended(scan::pageUp)});
+    list.push_back({"kNXT", extended(scan::pageDown)});
+    list.push_back({"kIC", extended(scan::insert)});
+    list.push_back({"kDC", extended(scan::del)});
     list.push_back({"kbs", "\b"});
     return list;
   }();

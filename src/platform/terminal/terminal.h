@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-#include <termios.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/front_end.h"
 #include "platform/system/system_clock.h"
-#include "platform/terminal/charset.h"
-#include "platform/terminal/display.h"
-#include "platform/terminal/keyboard.h"
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_phases.h"
 
 namespace zarkoven {
 
 // The real console: the start-up banner as ordinary lines on the terminal,
 // then the game's grid in full-screen mode, and the keyboard decoded into the
 // game's key strings in both phases. While the game waits on the clock the
-// terminal keeps its picture current (resizes, Ctrl-Z and fg).
+// terminal keeps its picture current (resizes, Ctrl-Z and fg). The phases
+// and the input are parts of their own; the terminal reads the entry once for
+// both.
 class Terminal : public FrontEnd {
  public:
   // Empty when standard input and output are terminals and TERM names a
@@ -55,48 +54,13 @@ class Terminal : public FrontEnd {
   std::string outputProblem() const;
 
  private:
-  enum class Phase { Banner, FullScreen, Finished };
-
-  std::string forLocale(std::string_view utf8) const;
-  void enterFullScreen();
-  void setKeyMode(bool on);
-  void showCurrent();
-  void readSize();
-  void takeEvents();
-  void suspend();
+  explicit Terminal(bool utf8);
+  Terminal(bool utf8, const std::optional<TerminalEntry>& entry);
   // Waits for a key until the deadline; the key is left waiting.
   const std::string* nextKey(double deadline);
-  void readInput();
-  // When what has begun (a key's sequence, a paste) counts as it stands.
-  double restDeadline() const;
-  // While the banner waits for its key, the keyboard is set up as in
-  // full-screen mode.
-  void setBannerKeys(bool on);
-  void showBannerAgain();
 
-  Phase phase_ = Phase::Banner;
-  bool utf8_ = false;
-  LocaleCharset charset_;
-  bool haveOriginal_ = false;
-  termios original_{};
-  // The keys are read from a non-blocking description of the terminal of the
-  // game's own: a signal that comes between the wait and the read (a Ctrl-C
-  // the terminal turns into SIGINT, taking its byte) must not leave the game
-  // asleep in a read that nothing will end. Standard input when it cannot be
-  // opened again.
-  int input_ = 0;
-  bool keyMode_ = false;
-  // None when the terminal cannot be used full screen.
-  std::optional<TerminalCapabilities> capabilities_;
-  std::unique_ptr<TerminalDisplay> display_;
-  KeyBuffer keys_;
-  double lastInput_ = 0;  // when bytes last came
-  std::string bannerText_;
-  std::string bannerKeysOn_, bannerKeysOff_;
-  bool bannerKeys_ = false;
-  TextScreen last_;
-  bool hasLast_ = false;
-  bool noticeShown_ = false;
+  TerminalPhases phases_;
+  TerminalInput input_;
 };
 
 }  // namespace zarkoven
