@@ -43,7 +43,11 @@ class TempDir {
   std::string path_;
 };
 
-// Processes that keep every CPU busy for as long as the object lives.
+// The CPUs this process may run on (its affinity), as nproc counts them.
+long cpuCount();
+
+// Processes that keep every CPU the bench may run on busy for as long as the
+// object lives.
 class BusyMachine {
  public:
   explicit BusyMachine(int perCpu);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -57,8 +58,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+long cpuCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
+  return CPU_COUNT(&set);
+}
+
 BusyMachine::BusyMachine(int perCpu) {
-  const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  // The busy processes inherit the bench's affinity: a count of all the CPUs
+  // online would crowd the few it has.
+  const long cpus = std::max(1L, cpuCount());
   for (long i = 0; i < perCpu * cpus; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {

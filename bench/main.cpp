@@ -5,7 +5,6 @@
 // Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web]
 // [headless]
 
-#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -38,14 +37,6 @@ std::size_t columns(const std::string& text) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width > columns(text) ? width - columns(text) : 0, ' ');
-}
-
-// What nproc prints: the CPUs this process may run on.
-long cpuCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
-  return CPU_COUNT(&set);
 }
 
 // The processor's name and the kernel, for the table's heading.
