@@ -2,8 +2,8 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web]
-// [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [device] [clock] [window]
+// [web] [headless]
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
   using namespace zarkoven::bench;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] "
-                 "[headless]\n",
+                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [device] [clock] [window] "
+                 "[web] [headless]\n",
                  argv[0]);
     return 2;
   }
@@ -105,6 +105,12 @@ int main(int argc, char** argv) {
   if (all || groups.count("sound")) {
     std::fprintf(stderr, "measuring the sweeps, the opening tunes and the turns (about 60 s)...\n");
     add(soundFigures(binary));
+  }
+  if (all || groups.count("device")) {
+    std::fprintf(stderr,
+                 "measuring the sweep, the idle device and the opening on PulseAudio (about "
+                 "45 s)...\n");
+    add(deviceFigures(binary));
   }
   if (all || groups.count("clock")) {
     std::fprintf(stderr, "measuring the clock's waits (about 3 s)...\n");

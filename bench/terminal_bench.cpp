@@ -9,7 +9,6 @@
 // audio driver after the entry sweep has opened it.
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -109,32 +108,6 @@ Program gameWithDevice(const std::string& binary, const TempDir& dir) {
           "SAIR"};
 }
 
-// The process's threads, each as its directory under /proc.
-std::vector<std::filesystem::path> tasksOf(pid_t pid) {
-  std::vector<std::filesystem::path> tasks;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    tasks.push_back(task.path());
-  }
-  return tasks;
-}
-
-// Context switches of all the process's threads, voluntary or not.
-long contextSwitches(pid_t pid) {
-  long total = 0;
-  for (const std::filesystem::path& task : tasksOf(pid)) {
-    std::ifstream status(task / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::stol(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return total;
-}
-
-int threads(pid_t pid) { return static_cast<int>(tasksOf(pid).size()); }
-
 struct Idle {
   double cpuPercent = 0;
   double microseconds = 0;
@@ -155,7 +128,7 @@ Idle idleAt(PtySession& session) {
   idle.cpuPercent = 100 * used / idle.seconds;
   idle.microseconds = 1e6 * used;
   idle.wakeUps = contextSwitches(pid) - switchesBefore;
-  idle.threads = threads(pid);
+  idle.threads = threadCount(pid);
   return idle;
 }
 
@@ -179,18 +152,8 @@ struct AtMenu {
   bool deviceClosed = false;
 };
 
-// The sound device closes itself after a few seconds of silence; until then
-// SDL's audio thread runs, and a thread that ends takes its switches with it.
-bool audioThreadRuns(pid_t pid) {
-  for (const std::filesystem::path& task : tasksOf(pid)) {
-    std::ifstream comm(task / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.starts_with("SDLAudio")) return true;
-  }
-  return false;
-}
-
+// A thread that ends takes its switches with it: the idle device is measured
+// once the silence has closed it and SDL's audio thread is gone.
 void waitForDeviceClosed(PtySession& session) {
   const TimePoint from = SteadyClock::now();
   while (audioThreadRuns(session.pid())) {
