@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   };
   if (all || groups.count("terminal")) {
     std::fprintf(stderr,
-                 "measuring the main menu and the start-up, game and peer (about 40 s)...\n");
+                 "measuring the main menu and the start-up, game and peers (about 50 s)...\n");
     add(terminalFigures(binary));
   }
   if (all || groups.count("sound")) {
