@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zarkoven::bench {
@@ -29,6 +31,13 @@ std::vector<Figure> headlessFigures();
 std::vector<Figure> clockFigures();
 std::vector<Figure> windowFigures(const std::string& binary);
 std::vector<Figure> webFigures(const std::string& page);
+std::vector<Figure> deviceFigures(const std::string& binary);
+
+// The exact lengths of what the game plays before it next reads a key, from
+// the game run headless: the entry sweep (-nointro) and the opening's three
+// tunes, each from the key at the start prompt.
+double sweepSeconds();
+double openingSeconds();
 
 // A directory of its own for one run of the game, removed afterwards.
 class TempDir {
@@ -43,7 +52,11 @@ class TempDir {
   std::string path_;
 };
 
-// Processes that keep every CPU busy for as long as the object lives.
+// The CPUs this process may run on (its affinity), as nproc counts them.
+long cpuCount();
+
+// Processes that keep every CPU the bench may run on busy for as long as the
+// object lives.
 class BusyMachine {
  public:
   explicit BusyMachine(int perCpu);
@@ -54,6 +67,49 @@ class BusyMachine {
 
  private:
   std::vector<pid_t> children_;
+};
+
+// Context switches of all the process's threads, voluntary or not.
+long contextSwitches(pid_t pid);
+int threadCount(pid_t pid);
+// SDL's audio thread runs while the game's sound device is open (it closes
+// itself after a few seconds of silence).
+bool audioThreadRuns(pid_t pid);
+
+// The context switches of a process's threads over a span of time. A thread
+// that ends takes its count with it, so the threads are read often (each
+// read()), and one that ends counts up to its last reading.
+class SwitchCounter {
+ public:
+  explicit SwitchCounter(pid_t pid);
+  void read();
+  // Since the construction, up to the last read().
+  long total() const;
+
+ private:
+  pid_t pid_;
+  // Per thread: the count at the start (0 for a thread begun since) and at
+  // the last reading.
+  std::map<std::string, std::pair<long, long>> threads_;
+};
+
+// A PulseAudio server of the bench's own, playing into a null sink, with its
+// socket in a directory of its own: no player's server is measured or
+// disturbed. It ends with the object.
+class SoundServer {
+ public:
+  // Throws when it cannot start (scripts/install-deps test installs it).
+  SoundServer();
+  ~SoundServer();
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+  pid_t pid() const { return pid_; }
+  // The value of PULSE_SERVER for its clients.
+  std::string address() const { return "unix:" + dir_.path() + "/native"; }
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;
 };
 
 // CPU time of a process, user plus system, from /proc/PID/stat (clock ticks).

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@
 #include <stdexcept>
 
 #include "bench.h"
+
+extern char** environ;
 
 namespace zarkoven::bench {
 namespace {
@@ -57,8 +62,17 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+long cpuCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
+  return CPU_COUNT(&set);
+}
+
 BusyMachine::BusyMachine(int perCpu) {
-  const long cpus = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  // The busy processes inherit the bench's affinity: a count of all the CPUs
+  // online would crowd the few it has.
+  const long cpus = std::max(1L, cpuCount());
   for (long i = 0; i < perCpu * cpus; ++i) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -72,6 +86,153 @@ BusyMachine::BusyMachine(int perCpu) {
 BusyMachine::~BusyMachine() {
   for (pid_t pid : children_) kill(pid, SIGKILL);
   for (pid_t pid : children_) waitpid(pid, nullptr, 0);
+}
+
+namespace {
+
+// The process's threads, each as its directory under /proc.
+std::vector<std::filesystem::path> tasksOf(pid_t pid) {
+  std::vector<std::filesystem::path> tasks;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    tasks.push_back(task.path());
+  }
+  return tasks;
+}
+
+long taskSwitches(const std::filesystem::path& task) {
+  long total = 0;
+  std::ifstream status(task / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.find("ctxt_switches:") != std::string::npos) {
+      total += std::stol(line.substr(line.find(':') + 1));
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+long contextSwitches(pid_t pid) {
+  long total = 0;
+  for (const std::filesystem::path& task : tasksOf(pid)) total += taskSwitches(task);
+  return total;
+}
+
+int threadCount(pid_t pid) { return static_cast<int>(tasksOf(pid).size()); }
+
+bool audioThreadRuns(pid_t pid) {
+  for (const std::filesystem::path& task : tasksOf(pid)) {
+    std::ifstream comm(task / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.starts_with("SDLAudio")) return true;
+  }
+  return false;
+}
+
+SwitchCounter::SwitchCounter(pid_t pid) : pid_(pid) {
+  for (const std::filesystem::path& task : tasksOf(pid)) {
+    const long now = taskSwitches(task);
+    threads_[task.filename().string()] = {now, now};
+  }
+}
+
+void SwitchCounter::read() {
+  std::error_code gone;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", gone)) {
+    const long now = taskSwitches(task.path());
+    const auto [at, fresh] = threads_.try_emplace(task.path().filename().string(), 0, now);
+    // A thread read as it ends has no status left to read.
+    if (!fresh && now > 0) at->second.second = now;
+  }
+}
+
+long SwitchCounter::total() const {
+  long total = 0;
+  for (const auto& [task, counts] : threads_) total += counts.second - counts.first;
+  return total;
+}
+
+SoundServer::SoundServer() {
+  const std::string home = dir_.path();
+  const std::string log = home + "/log";
+  const std::string protocol =
+      "module-native-protocol-unix socket=" + home + "/native auth-anonymous=1";
+  std::vector<std::string> args = {"pulseaudio",
+                                   "--daemonize=no",
+                                   "--exit-idle-time=-1",
+                                   "-n",
+                                   "--use-pid-file=no",
+                                   "-L",
+                                   "module-null-sink",
+                                   "-L",
+                                   protocol,
+                                   "--log-target=stderr",
+                                   "--log-level=info"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Its state and runtime directories are the bench's own too.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (!entry.starts_with("HOME=") && !entry.starts_with("XDG_RUNTIME_DIR=") &&
+        !entry.starts_with("PULSE_")) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back("HOME=" + home);
+  env.push_back("XDG_RUNTIME_DIR=" + home);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  const auto from = std::chrono::steady_clock::now();
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+        throw std::runtime_error("no pulseaudio (scripts/install-deps test installs it)");
+      }
+      throw std::runtime_error("the sound server ended at its start: " + slurp(log));
+    }
+    std::ifstream said(log);
+    const std::string text{std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()};
+    if (text.find("Daemon startup complete.") != std::string::npos) return;
+    if (std::chrono::steady_clock::now() - from > std::chrono::seconds(10)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      throw std::runtime_error("the sound server did not start in 10 s");
+    }
+    usleep(10000);
+  }
+}
+
+SoundServer::~SoundServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    usleep(10000);
+  }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
 }
 
 double cpuSecondsFromStat(pid_t pid) {

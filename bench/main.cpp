@@ -2,10 +2,9 @@
 // make bench: measurements of the real binary in a pseudo-terminal and of the
 // game headless on the doubles. They are figures to read, not pass/fail tests.
 //
-// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web]
-// [headless]
+// Usage: zarkoven_bench BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [device] [clock] [window]
+// [web] [headless]
 
-#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -38,14 +37,6 @@ std::size_t columns(const std::string& text) {
 
 std::string padded(const std::string& text, std::size_t width) {
   return text + std::string(width > columns(text) ? width - columns(text) : 0, ' ');
-}
-
-// What nproc prints: the CPUs this process may run on.
-long cpuCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return sysconf(_SC_NPROCESSORS_ONLN);
-  return CPU_COUNT(&set);
 }
 
 // The processor's name and the kernel, for the table's heading.
@@ -88,8 +79,8 @@ int main(int argc, char** argv) {
   using namespace zarkoven::bench;
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [clock] [window] [web] "
-                 "[headless]\n",
+                 "usage: %s BUILD-DIRECTORY-OR-BINARY [terminal] [sound] [device] [clock] [window] "
+                 "[web] [headless]\n",
                  argv[0]);
     return 2;
   }
@@ -108,12 +99,18 @@ int main(int argc, char** argv) {
   };
   if (all || groups.count("terminal")) {
     std::fprintf(stderr,
-                 "measuring the main menu and the start-up, game and peer (about 40 s)...\n");
+                 "measuring the main menu and the start-up, game and peers (about 50 s)...\n");
     add(terminalFigures(binary));
   }
   if (all || groups.count("sound")) {
     std::fprintf(stderr, "measuring the sweeps, the opening tunes and the turns (about 60 s)...\n");
     add(soundFigures(binary));
+  }
+  if (all || groups.count("device")) {
+    std::fprintf(stderr,
+                 "measuring the sweep, the idle device and the opening on PulseAudio (about "
+                 "45 s)...\n");
+    add(deviceFigures(binary));
   }
   if (all || groups.count("clock")) {
     std::fprintf(stderr, "measuring the clock's waits (about 3 s)...\n");

@@ -93,7 +93,9 @@ std::size_t longestSilence(const std::vector<std::int16_t>& samples) {
   return longest;
 }
 
-Figure entrySweep(const std::string& binary, bool underLoad) {
+}  // namespace
+
+double sweepSeconds() {
   Rig rig;
   std::size_t tones = 0;
   replay(rig, rig.game, {"-nointro"}, {keys::enter}, [](int) {});
@@ -103,7 +105,32 @@ Figure entrySweep(const std::string& binary, bool underLoad) {
     throw std::runtime_error(printed("the sweep has %zu tones of %.6f s in all", tones,
                                      soundSeconds(rig.speaker.sounds, 0)));
   }
+  return exact;
+}
 
+double openingSeconds() {
+  Rig rig;
+  replay(rig, rig.game, {}, {keys::enter}, [](int) {});
+  const auto& sounds = rig.speaker.sounds;
+  if (sounds.size() != 3)
+    throw std::runtime_error(printed("%zu sounds before the prompt", sounds.size()));
+  // From the notation itself: the tune texts as played, composed afresh in a
+  // run's order, since each tune starts with the settings the last one left.
+  MusicPlayer player;
+  double exact = 0;
+  for (const auto& s : sounds) {
+    for (const Tone& t : player.compose(s.source)) exact += t.seconds;
+  }
+  if (std::abs(exact - soundSeconds(sounds, 0)) > 1e-9) {
+    throw std::runtime_error("the recorded tunes differ from their notation");
+  }
+  return exact;
+}
+
+namespace {
+
+Figure entrySweep(const std::string& binary, bool underLoad) {
+  const double exact = sweepSeconds();
   TempDir dir;
   PtySession game(recordingGame(binary, dir, {"-nointro"}));
   game.waitFor(kPrompt);
@@ -138,22 +165,7 @@ Figure entrySweep(const std::string& binary, bool underLoad) {
 }
 
 Figure openingTunes(const std::string& binary) {
-  Rig rig;
-  replay(rig, rig.game, {}, {keys::enter}, [](int) {});
-  const auto& sounds = rig.speaker.sounds;
-  if (sounds.size() != 3)
-    throw std::runtime_error(printed("%zu sounds before the prompt", sounds.size()));
-  // From the notation itself: the tune texts as played, composed afresh in a
-  // run's order, since each tune starts with the settings the last one left.
-  MusicPlayer player;
-  double exact = 0;
-  for (const auto& s : sounds) {
-    for (const Tone& t : player.compose(s.source)) exact += t.seconds;
-  }
-  if (std::abs(exact - soundSeconds(sounds, 0)) > 1e-9) {
-    throw std::runtime_error("the recorded tunes differ from their notation");
-  }
-
+  const double exact = openingSeconds();
   TempDir dir;
   PtySession game(recordingGame(binary, dir, {}));
   game.waitFor(kPrompt);

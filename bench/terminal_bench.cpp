@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The real binary at the main menu, beside a minimal ncurses menu program
 // (bench/curses_peer.c) measured the same way in the same run: start-up to the
-// prompt, peak memory, idle CPU and wake-ups, bytes and latency of a cursor
-// move. Idle is measured twice for the game: without a sound device, and with
-// SDL's dummy audio driver after the entry sweep has opened it.
+// prompt, peak memory, idle CPU and wake-ups, the bytes of the whole menu and
+// of a cursor move, and a move's latency. The peer draws the very screen the
+// game shows (the game's menu, run headless, handed to it as text) with the
+// same glyphs, once without colour and once in the game's colours. Idle is
+// measured twice for the game: without a sound device, and with SDL's dummy
+// audio driver after the entry sweep has opened it.
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench.h"
 #include "pty_session.h"
+#include "support/rig.h"
 
 namespace zarkoven::bench {
 namespace {
@@ -36,8 +41,61 @@ Program game(const std::string& binary, const TempDir& dir) {
   return {"game", {binary, {"-nosound", "-nointro"}, {}, dir.path()}, "SAIR"};
 }
 
-Program peer(const TempDir& dir) {
-  return {"peer", {ZARKOVEN_CURSES_PEER, {}, {}, dir.path()}, "SAIR"};
+// The main menu of a new game as the game shows it: its rows of text, and the
+// one colour pair of everything written on it.
+struct MenuScreen {
+  std::vector<std::string> rows;
+  int fg = 7;
+  int bg = 0;
+};
+
+MenuScreen gameMenu() {
+  testing::Rig rig;
+  rig.keys.type(keys::enter);
+  if (rig.runProgram({"-nosound", "-nointro"})) {
+    throw std::runtime_error("the headless game ended before its main menu");
+  }
+  const TextScreen& shown = rig.display.shown;
+  MenuScreen menu;
+  std::set<std::pair<int, int>> pairs;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    menu.rows.push_back(shown.rowText(row));
+    for (int column = 1; column <= shown.columns(); ++column) {
+      const Cell& cell = shown.at(row, column);
+      if (cell.code != ' ') pairs.insert({cell.fg, cell.bg});
+    }
+  }
+  while (!menu.rows.empty() && menu.rows.back().empty()) menu.rows.pop_back();
+  if (shown.toText().find("SAIR") == std::string::npos) {
+    throw std::runtime_error("the headless game did not show its main menu");
+  }
+  if (pairs.size() != 1) {
+    throw std::runtime_error("the main menu has more than one colour pair: the peer draws one");
+  }
+  menu.fg = pairs.begin()->first;
+  menu.bg = pairs.begin()->second;
+  return menu;
+}
+
+// The menu for the peer, written into the run's directory.
+std::string writeMenu(const TempDir& dir, const MenuScreen& menu) {
+  const std::string path = dir.path() + "/menu.txt";
+  std::ofstream out(path);
+  for (const std::string& row : menu.rows) out << row << '\n';
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// The peer in the game's colours, or with none.
+Program peer(const TempDir& dir, const MenuScreen& menu, bool coloured) {
+  std::vector<std::string> args{writeMenu(dir, menu)};
+  if (coloured) {
+    args.push_back(std::to_string(menu.fg));
+    args.push_back(std::to_string(menu.bg));
+  }
+  return {coloured ? "peer in colour" : "peer",
+          {ZARKOVEN_CURSES_PEER, std::move(args), {}, dir.path()},
+          "SAIR"};
 }
 
 // The game with sound, on SDL's dummy driver: the sweep opens the device.
@@ -49,32 +107,6 @@ Program gameWithDevice(const std::string& binary, const TempDir& dir) {
            dir.path()},
           "SAIR"};
 }
-
-// The process's threads, each as its directory under /proc.
-std::vector<std::filesystem::path> tasksOf(pid_t pid) {
-  std::vector<std::filesystem::path> tasks;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    tasks.push_back(task.path());
-  }
-  return tasks;
-}
-
-// Context switches of all the process's threads, voluntary or not.
-long contextSwitches(pid_t pid) {
-  long total = 0;
-  for (const std::filesystem::path& task : tasksOf(pid)) {
-    std::ifstream status(task / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::stol(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return total;
-}
-
-int threads(pid_t pid) { return static_cast<int>(tasksOf(pid).size()); }
 
 struct Idle {
   double cpuPercent = 0;
@@ -96,7 +128,7 @@ Idle idleAt(PtySession& session) {
   idle.cpuPercent = 100 * used / idle.seconds;
   idle.microseconds = 1e6 * used;
   idle.wakeUps = contextSwitches(pid) - switchesBefore;
-  idle.threads = threads(pid);
+  idle.threads = threadCount(pid);
   return idle;
 }
 
@@ -104,24 +136,24 @@ struct Menu {
   bool sdlMapped = false;
   long hwmKb = 0;
   long rssKb = 0;
+  // From the key at the start prompt until the menu has been drawn.
+  std::size_t menuBytes = 0;
   Idle idle;
   double bytesPerMove = 0;
   double latencyMedian = 0;
   double latencyMax = 0;
 };
 
-// The sound device closes itself after a few seconds of silence; until then
-// SDL's audio thread runs, and a thread that ends takes its switches with it.
-bool audioThreadRuns(pid_t pid) {
-  for (const std::filesystem::path& task : tasksOf(pid)) {
-    std::ifstream comm(task / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name.starts_with("SDLAudio")) return true;
-  }
-  return false;
-}
+// What to measure at the menu besides its memory and its bytes.
+struct AtMenu {
+  bool idle = true;
+  bool moves = false;
+  // Idle only once the silence has closed the sound device.
+  bool deviceClosed = false;
+};
 
+// A thread that ends takes its switches with it: the idle device is measured
+// once the silence has closed it and SDL's audio thread is gone.
 void waitForDeviceClosed(PtySession& session) {
   const TimePoint from = SteadyClock::now();
   while (audioThreadRuns(session.pid())) {
@@ -132,22 +164,24 @@ void waitForDeviceClosed(PtySession& session) {
   }
 }
 
-Menu atMenu(const Program& program, bool moves, bool deviceClosed = false) {
+Menu atMenu(const Program& program, const AtMenu& what) {
   PtySession session(program.options);
   session.waitFor(kPrompt);
   session.readUntilQuiet(kQuiet);
+  const std::size_t before = session.output().size();
   session.send("\r");
   session.waitFor(program.menuText);
   session.readUntilQuiet(kQuiet);
   Menu menu;
+  menu.menuBytes = session.output().size() - before;
   std::ifstream maps("/proc/" + std::to_string(session.pid()) + "/maps");
   const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
   menu.sdlMapped = mapped.find("libSDL2") != std::string::npos;
   menu.hwmKb = statusKb(session.pid(), "VmHWM:");
   menu.rssKb = statusKb(session.pid(), "VmRSS:");
-  if (deviceClosed) waitForDeviceClosed(session);
-  menu.idle = idleAt(session);
-  if (moves) {
+  if (what.deviceClosed) waitForDeviceClosed(session);
+  if (what.idle) menu.idle = idleAt(session);
+  if (what.moves) {
     std::vector<double> latencies;
     std::size_t bytes = 0;
     for (int i = 0; i < kMoves; ++i) {
@@ -166,15 +200,30 @@ Menu atMenu(const Program& program, bool moves, bool deviceClosed = false) {
   return menu;
 }
 
-double startUp(const PtySession::Options& options) {
-  std::vector<double> times;
+double startOnce(const PtySession::Options& options) {
+  PtySession session(options);
+  const double seconds = secondsBetween(session.spawnedAt(), session.waitFor(kPrompt));
+  session.send("\x1b");
+  session.waitForExit();
+  return seconds;
+}
+
+struct StartUp {
+  double game = 0;
+  double peer = 0;
+  double ratio = 0;
+};
+
+// Game and peer take turns, and each round gives its own ratio: a drift in the
+// machine's load meets both alike.
+StartUp startUp(const PtySession::Options& game, const PtySession::Options& peer) {
+  std::vector<double> games, peers, ratios;
   for (int i = 0; i < kStarts; ++i) {
-    PtySession session(options);
-    times.push_back(secondsBetween(session.spawnedAt(), session.waitFor(kPrompt)));
-    session.send("\x1b");
-    session.waitForExit();
+    games.push_back(startOnce(game));
+    peers.push_back(startOnce(peer));
+    ratios.push_back(games.back() / peers.back());
   }
-  return median(times);
+  return {median(games), median(peers), median(ratios)};
 }
 
 std::string ratio(double value, double peerValue) {
@@ -191,11 +240,19 @@ std::string idleText(const Idle& idle) {
 
 std::vector<Figure> terminalFigures(const std::string& binary) {
   std::vector<Figure> figures;
+  MenuScreen menu;
+  try {
+    menu = gameMenu();
+  } catch (const std::exception& e) {
+    figures.push_back(failed("The game's main menu for the peer", e));
+    return figures;
+  }
   try {
     TempDir dir;
-    const Menu g = atMenu(game(binary, dir), true);
-    const Menu p = atMenu(peer(dir), true);
-    const Menu d = atMenu(gameWithDevice(binary, dir), false, true);
+    const Menu g = atMenu(game(binary, dir), {.moves = true});
+    const Menu p = atMenu(peer(dir, menu, false), {.moves = true});
+    const Menu c = atMenu(peer(dir, menu, true), {.idle = false, .moves = true});
+    const Menu d = atMenu(gameWithDevice(binary, dir), {.deviceClosed = true});
     if (g.sdlMapped) throw std::runtime_error("the silent game has SDL mapped");
     if (!d.sdlMapped) throw std::runtime_error("the game with sound did not open SDL");
     figures.push_back({"Idle at the main menu, no device (-nosound)",
@@ -214,9 +271,31 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
     figures.push_back({"Bytes per main-menu cursor move",
                        printed("%.1f; peer %.1f: %s", g.bytesPerMove, p.bytesPerMove,
                                ratio(g.bytesPerMove, p.bytesPerMove).c_str()),
-                       "<= 20",
+                       "<= 20 and <= the peer",
                        "Down keys (ESC [ B), each read until the output has been quiet for "
-                       "100 ms; mean of 50."});
+                       "100 ms; mean of 50. The peer draws the game's own menu (its rows of "
+                       "text from the game run headless) with the same glyphs, \"►\" "
+                       "included, and no colour."});
+    figures.push_back({"Bytes per main-menu cursor move, peer in the game's colours",
+                       printed("%.1f; peer %.1f: %s", g.bytesPerMove, c.bytesPerMove,
+                               ratio(g.bytesPerMove, c.bytesPerMove).c_str()),
+                       "<= the peer",
+                       printed("The same peer with the whole menu in the game's colour pair "
+                               "(%d on %d), as the game draws it.",
+                               menu.fg, menu.bg)});
+    figures.push_back(
+        {"The whole main menu drawn (bytes)",
+         printed("%zu B; peer %zu B: %s", g.menuBytes, p.menuBytes,
+                 ratio(static_cast<double>(g.menuBytes), static_cast<double>(p.menuBytes)).c_str()),
+         "<= the peer",
+         "Everything written from the key at the start prompt until the menu "
+         "has been quiet for 100 ms, the game's switch to the full screen "
+         "included (the peer switches before its prompt)."});
+    figures.push_back(
+        {"The whole main menu drawn, peer in the game's colours",
+         printed("%zu B; peer %zu B: %s", g.menuBytes, c.menuBytes,
+                 ratio(static_cast<double>(g.menuBytes), static_cast<double>(c.menuBytes)).c_str()),
+         "<= the peer", ""});
     figures.push_back(
         {"Key press to updated screen (last byte)",
          printed("%.2f ms median (max %.2f); peer %.2f ms (max %.2f): %s", 1000 * g.latencyMedian,
@@ -228,14 +307,14 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
   }
   try {
     TempDir dir;
-    const double g = startUp(game(binary, dir).options);
-    const double p = startUp(peer(dir).options);
+    const StartUp s = startUp(game(binary, dir).options, peer(dir, menu, false).options);
     figures.push_back(
         {"Start-up to the prompt (fork to text)",
-         printed("%.2f ms; peer %.2f ms: %s", 1000 * g, 1000 * p, ratio(g, p).c_str()),
+         printed("%.2f ms; peer %.2f ms: %.2fx the peer", 1000 * s.game, 1000 * s.peer, s.ratio),
          "<= 1.5x the peer",
-         "Median of 10 starts each, -nosound -nointro, from the fork to the "
-         "prompt's text on the pseudo-terminal."});
+         "10 rounds of one start of the game (-nosound -nointro) then one of the "
+         "peer, each from the fork to the prompt's text on the pseudo-terminal: "
+         "the medians of each, and the median of the rounds' ratios."});
   } catch (const std::exception& e) {
     figures.push_back(failed("Start-up to the prompt", e));
   }

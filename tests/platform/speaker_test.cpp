@@ -466,6 +466,9 @@ struct FakeAudio {
   static inline int closes = 0;
   static inline std::vector<double> closedAt;
   static inline SharedFakeTime* time = nullptr;
+  // What opening the device takes on the clock, as a sound server's
+  // handshake does.
+  static inline double openSeconds = 0;
 
   static sdl::Functions functions(SharedFakeTime& clock) {
     std::lock_guard lock(mutex);
@@ -473,6 +476,7 @@ struct FakeAudio {
     opens = closes = 0;
     closedAt.clear();
     time = &clock;
+    openSeconds = 0;
     sdl::Functions f;
     f.SDL_SetHint = [](const char*, const char*) { return SDL_TRUE; };
     f.SDL_InitSubSystem = [](Uint32) { return 0; };
@@ -483,6 +487,7 @@ struct FakeAudio {
       *obtained = *wanted;
       callback = wanted->callback;
       userdata = wanted->userdata;
+      time->now = time->now + openSeconds;
       ++opens;
       changed.notify_all();
       return 7;
@@ -568,10 +573,15 @@ TEST(SdlSpeakerIdle, ClosesTheDeviceAfterTheIdleTimeAndReopensAtTheNextTone) {
   EXPECT_GE(FakeAudio::closedAt[0], dryAt + kIdle) << "closed before the idle time was up";
   EXPECT_EQ(FakeAudio::opens, 1);
 
-  // The next tone opens it again, and is heard after the lead, whole.
+  // The next tone, after a key, opens it again, and is heard after the lead,
+  // whole; the time the open took is caught up by the tone's own wait.
   const std::vector<Tone> second = {{880, 0.05}, {0, 0.01}, {660, 0.02}};
+  timeline.restart();
+  FakeAudio::openSeconds = 0.01;
+  const double pressedAt = time.now;
   speaker->play(second, {});
   EXPECT_EQ(FakeAudio::opens, 2);
+  EXPECT_NEAR(time.now - pressedAt, 0.08, 1e-9) << "the reopen made the tones late";
   const std::vector<std::int16_t> after = FakeAudio::play(buffersFor(0.08));
   heard.insert(heard.end(), after.begin(), after.end());
 
@@ -592,6 +602,50 @@ TEST(SdlSpeakerIdle, ClosesTheDeviceAfterTheIdleTimeAndReopensAtTheNextTone) {
 
   speaker.reset();
   EXPECT_EQ(FakeAudio::closed(), 2);
+}
+
+// The first tone opens the device, which takes its time (a sound server's
+// handshake): the tone keeps its place on the timeline all the same, so that
+// the wait after it catches the open up as it catches up a late wake-up, and
+// what follows is on time. An open longer than the catch-up limit is a stop,
+// after which the timeline starts afresh.
+TEST(DeviceSpeakerOpen, TheTonesKeepTheirPlaceWhileTheDeviceOpens) {
+  constexpr double kTone = 0.05;
+  struct Case {
+    const char* what;
+    bool afterAWait;  // else right after a key, the timeline restarted
+    double openSeconds;
+    double endsAt;  // the tone's end on the timeline, from the call
+  };
+  const Case cases[] = {
+      {"after a key", false, 0.010, kTone},
+      {"right after a wait", true, 0.010, kTone},
+      {"an open of nearly the catch-up limit", false, 0.45, kTone},
+      {"an open longer than the catch-up limit", false, 0.7, 0.7 + kTone},
+  };
+  for (const Case& c : cases) {
+    SharedFakeTime time;
+    Timeline timeline(time);
+    const sdl::Functions fake = FakeAudio::functions(time);
+    FakeAudio::openSeconds = c.openSeconds;
+    DeviceSpeaker speaker(timeline, [&](Timeline& t) -> std::unique_ptr<Speaker> {
+      return SdlSpeaker::open(t, fake, SdlSpeaker::kIdleCloseSeconds);
+    });
+    if (c.afterAWait) {
+      timeline.place(0.1);
+      timeline.waitForEnd();
+    } else {
+      timeline.restart();
+    }
+    const double calledAt = time.now;
+    speaker.play(std::vector<Tone>{{441, kTone}}, {});
+    EXPECT_EQ(FakeAudio::opens, 1) << c.what;
+    EXPECT_NEAR(timeline.end() - calledAt, c.endsAt, 1e-9) << c.what;
+    // Returned at the tone's end, or at once when the open took longer.
+    EXPECT_NEAR(time.now - calledAt, std::max(c.endsAt, c.openSeconds), 1e-9) << c.what;
+    // Played out, so that the speaker has nothing left to wait for at its end.
+    FakeAudio::play(buffersFor(kTone));
+  }
 }
 
 int threadCount() {

@@ -13,16 +13,24 @@
 
 namespace zarkoven {
 
+DeviceSpeaker::DeviceSpeaker(Timeline& timeline)
+    : DeviceSpeaker(timeline,
+                    [](Timeline& t) -> std::unique_ptr<Speaker> { return SdlSpeaker::open(t); }) {}
+
 void DeviceSpeaker::play(std::span<const Tone> tones, std::string_view source) {
   if (!speaker_) {
     const bool audible = std::any_of(tones.begin(), tones.end(),
                                      [](const Tone& t) { return playableSeconds(t) > 0; });
     if (!audible) return;
-    speaker_ = SdlSpeaker::open(timeline_);
+    // The tones take their place on the timeline before the device opens (a
+    // sound server's handshake takes some milliseconds), so that the wait
+    // after them catches the open up as it catches up a late wake-up and the
+    // screen that follows is on time; the sound lags by the open, as it does
+    // by the lead. An open longer than the catch-up limit starts the timeline
+    // afresh, as any stop does.
+    timeline_.place(0);
+    speaker_ = open_(timeline_);
     if (!speaker_) speaker_ = std::make_unique<SilentSpeaker>(timeline_);
-    // Opening the device is no part of the game's time: the tones start from
-    // the present rather than rushing to make up for it.
-    timeline_.restart();
   }
   speaker_->play(tones, source);
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -79,7 +81,13 @@ class SilentSpeaker : public PacedSpeaker {
 // audio library. Silence, with the same waits, when no device opens.
 class DeviceSpeaker : public Speaker {
  public:
-  explicit DeviceSpeaker(Timeline& timeline) : timeline_(timeline) {}
+  // Opens the device for the first tone; nullptr when none opens.
+  using Opener = std::function<std::unique_ptr<Speaker>(Timeline&)>;
+
+  // The device through SDL.
+  explicit DeviceSpeaker(Timeline& timeline);
+  // The device a test's opener gives.
+  DeviceSpeaker(Timeline& timeline, Opener open) : timeline_(timeline), open_(std::move(open)) {}
 
   void play(std::span<const Tone> tones, std::string_view source) override;
 
@@ -88,6 +96,7 @@ class DeviceSpeaker : public Speaker {
 
  private:
   Timeline& timeline_;
+  Opener open_;
   std::unique_ptr<Speaker> speaker_;
 };
 
