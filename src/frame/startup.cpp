@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "console/narration.h"
 #include "frame/intro.h"
 
 namespace zarkoven {
@@ -58,12 +59,24 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
     return false;
   }
   // Always in this order, whatever the order on the command line.
-  if (line.options.noIntro) out.printLine("-> Pulando a introduçao.");
-  if (line.options.noSound) out.printLine("-> Som desativado.");
-  if (line.options.crazyMode) out.printLine("-> Modo CRAZY.");
+  std::vector<std::string_view> switches;
+  if (line.options.noIntro) switches.push_back("-> Pulando a introduçao.");
+  if (line.options.noSound) switches.push_back("-> Som desativado.");
+  if (line.options.crazyMode) switches.push_back("-> Modo CRAZY.");
+  for (const std::string_view text : switches) out.printLine(text);
   game.options = line.options;
   out.printLine("");
-  out.printLine("Pressione qualquer tecla para iniciar (ou ESC para sair)...");
+  constexpr std::string_view kPrompt =
+      "Pressione qualquer tecla para iniciar (ou ESC para sair)...";
+  out.printLine(kPrompt);
+  // Told to the narrator itself: the console never sees the key read below,
+  // and the first screen after that key is to cut the banner short.
+  Narrator& narrator = game.platform.narrator;
+  narrator.narrate(kTitleLine, Narrator::Urgency::Interrupt);
+  for (const std::string_view text : switches) {
+    narrator.narrate(narration::bannerLine(text), Narrator::Urgency::Queue);
+  }
+  narrator.narrate(kPrompt, Narrator::Urgency::Queue);
   // Straight from the keyboard: the full-screen game has not started yet, and
   // a key typed before the prompt answers it.
   return game.platform.keyboard.readKey() != keys::escape;
