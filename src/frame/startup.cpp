@@ -24,6 +24,7 @@ CommandLine parseCommandLine(std::string_view cmd) {
   line.help = has("-help");
   if (line.help) return line;
   line.window = has("-window");
+  line.speech = has("-speech");
   line.options.noIntro = has("-nointro");
   line.options.noSound = has("-nosound");
   line.options.crazyMode = has("-crazy");
@@ -53,7 +54,8 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
           "   -nosound           Desativa os efeitos sonoros.", "",
           "   -crazy             Gera qualquer monstro de maneira aleatoria",
           "                      independente do nivel do personagem.",
-          "   -window            Abre o simulador numa janela propria."}) {
+          "   -window            Abre o simulador numa janela propria.",
+          "   -speech            Narra o simulador em voz alta (speech-dispatcher)."}) {
       out.printLine(text);
     }
     return false;
