@@ -10,6 +10,9 @@ needs python3 setpriv
 python3 -c 'import ctypes; ctypes.CDLL("libspeechd.so.2")' 2>/dev/null ||
   skip "libspeechd.so.2 (speech-dispatcher's client library) missing"
 STANDIN=$(readlink -f "$(dirname "${BASH_SOURCE[0]}")/ssip_standin.py")
+# The client library starts a server of the player's own where it finds none;
+# in the tests it finds the stand-in or nothing, and starts nothing.
+export SPEECHD_CMD=/bin/false
 
 # Starts a stand-in (OPTIONS as ssip_standin.py takes them) and points
 # SPEECHD_ADDRESS at it; SAID is its record, HEARD_UP_TO how much of it the
