@@ -81,25 +81,32 @@ TEST(Banner, HelpInAnyCaseShowsOnlyTheUsageAndEnds) {
               "\n"
               "   -crazy             Gera qualquer monstro de maneira aleatoria\n"
               "                      independente do nivel do personagem.\n"
-              "   -window            Abre o simulador numa janela propria.\n");
+              "   -window            Abre o simulador numa janela propria.\n"
+              "   -speech            Narra o simulador em voz alta (speech-dispatcher).\n");
     EXPECT_EQ(rig.keys.reads(), 0);
     EXPECT_FALSE(rig.game.options.noSound);
   }
 }
 
-TEST(CommandLine, WindowIsAskedForAnywhereInAnyCaseAndPrintsNothing) {
-  for (const auto& [arguments, window] :
-       std::vector<std::pair<std::vector<std::string>, bool>>{{{"-window"}, true},
-                                                              {{"-nosound", "-WINDOW"}, true},
-                                                              {{"x-Windowz"}, true},
-                                                              {{"-nosound"}, false},
-                                                              {{"-win"}, false}}) {
-    EXPECT_EQ(parseCommandLine(commandLineText(arguments)).window, window);
+TEST(CommandLine, WindowAndSpeechAreAskedForAnywhereInAnyCaseAndPrintNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool window, speech;
+  } cases[] = {{{"-window"}, true, false},       {{"-nosound", "-WINDOW"}, true, false},
+               {{"x-Windowz"}, true, false},     {{"-nosound"}, false, false},
+               {{"-win"}, false, false},         {{"-speech"}, false, true},
+               {{"-Window-SPEECH"}, true, true}, {{"-speak", "-spee"}, false, false}};
+  for (const Case& c : cases) {
+    const CommandLine line = parseCommandLine(commandLineText(c.arguments));
+    EXPECT_EQ(line.window, c.window) << c.arguments[0];
+    EXPECT_EQ(line.speech, c.speech) << c.arguments[0];
   }
-  Rig rig;
-  rig.keys.type(keys::escape);
-  EXPECT_TRUE(rig.runProgram({"-window"}));
-  EXPECT_EQ(afterHead(rig), kPrompt);
+  for (const std::string option : {"-window", "-speech"}) {
+    Rig rig;
+    rig.keys.type(keys::escape);
+    EXPECT_TRUE(rig.runProgram({option}));
+    EXPECT_EQ(afterHead(rig), kPrompt) << option;
+  }
 }
 
 TEST(Banner, AnyKeyButEscapeStartsTheGame) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/flow.h"
@@ -17,6 +18,8 @@
 #include "game/game.h"
 #include "platform/audio/speakers.h"
 #include "platform/front_end.h"
+#include "platform/speech/speech.h"
+#include "platform/speech/spoken_front_end.h"
 #include "platform/system/posix_files.h"
 #include "platform/system/signals.h"
 #include "platform/system/system_clock.h"
@@ -47,6 +50,16 @@ int main(int argc, char** argv) {
   // Said before a window or the terminal's game screen can hide it.
   const char* seedSetting = std::getenv("ZARKOVEN_SEED");
   sayProblem(seedProblem(seedSetting));
+  // Under -speech the narration is spoken as well; without a speech server the
+  // game says so and plays on unspoken. Opened first, so that the wait for a
+  // server comes before any window.
+  std::unique_ptr<speech::Speech> voice;
+  if (commandLine.speech && !commandLine.help) {
+    std::string speechProblem;
+    voice =
+        speech::Speech::open(speech::functions(), speech::Speech::kOpeningPatience, speechProblem);
+    sayProblem(speechProblem);
+  }
   SystemClock clock;
   std::string problems;
   const std::unique_ptr<NativeFrontEnd> shown = NativeFrontEnd::open(commandLine, clock, problems);
@@ -54,6 +67,9 @@ int main(int argc, char** argv) {
     std::fputs(problems.c_str(), stderr);
     return 1;
   }
+  std::optional<speech::SpokenFrontEnd> spoken;
+  if (voice) spoken.emplace(shown->frontEnd(), std::move(voice));
+  FrontEnd& frontEnd = spoken ? static_cast<FrontEnd&>(*spoken) : shown->frontEnd();
 
   // Under -nosound the audio device is never opened at all; otherwise it is
   // opened by the first tone.
@@ -72,20 +88,23 @@ int main(int argc, char** argv) {
   std::optional<trace::Platform> traced;
   std::optional<Platform> untraced;
   if (traceLog) {
-    traced.emplace(shown->frontEnd(), *speaker, files, clock, random, *traceLog);
+    traced.emplace(frontEnd, *speaker, files, clock, random, *traceLog);
   } else {
-    untraced.emplace(assemblePlatform(shown->frontEnd(), *speaker, files, clock, random));
+    untraced.emplace(assemblePlatform(frontEnd, *speaker, files, clock, random));
   }
   Game game(traced ? traced->platform() : *untraced);
 
   // Also called from the window's own handlers, which run inside it: the
   // window is finished, not destroyed, and goes with the program.
+  bool speaking = spoken.has_value();
   const auto finish = [&](const TextScreen& last) {
     const std::string soundProblem = speaker ? recordingProblem(*speaker) : std::string();
     speaker.reset();
     shown->finish(last);
+    const std::string speechProblem = std::exchange(speaking, false) ? spoken->finish() : "";
     clock.attach(nullptr);
     sayProblem(soundProblem);
+    sayProblem(speechProblem);
   };
   signals::setCleanup([&] { finish(TextScreen{}); });
   // Closing the window is the quit command.

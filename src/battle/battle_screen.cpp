@@ -2,6 +2,7 @@
 #include "battle/battle_steps.h"
 #include "console/boxes.h"
 #include "console/menu.h"
+#include "console/narration.h"
 #include "game/rolls.h"
 
 namespace zarkoven {
@@ -58,8 +59,21 @@ void drawMonsterBox(Game& game) {
 
 BattleStep showBattleScreen(Game& game) {
   int& cursor = game.session.menuCursor;
-  runMenu(game.console, cursor, battleCommands::kCount, OnEscape::Ignore, OnOtherKey::Ignore,
-          [&] { drawBattleScreen(game); });
+  Console& console = game.console;
+  // The battle screen's first drawing plays the tune: the monster is met.
+  const bool meeting = game.battle.battleTunePending;
+  runMenu(
+      console, cursor, battleCommands::kCount, OnEscape::Ignore, OnOtherKey::Ignore,
+      [&] { drawBattleScreen(game); },
+      [&] { return narration::unframed(kCommandBox[2 * cursor - 1]); },
+      [&](const std::string& entry) {
+        if (meeting) {
+          console.narrate(narration::hitPoints(game.monsterRow().name, game.battle.monsterHp),
+                          Narrator::Urgency::Interrupt);
+          tellHeroBox(console, game.hero.hp);
+        }
+        console.narrate(entry, meeting ? Narrator::Urgency::Queue : Narrator::Urgency::Interrupt);
+      });
   if (cursor == battleCommands::kItem) return BattleStep::ItemMenu;
   if (cursor == battleCommands::kFuga) game.battle.fleeRequested = true;
   return startTurn(game);

@@ -4,6 +4,7 @@
 #include "battle/battle_steps.h"
 #include "battle/damage.h"
 #include "console/boxes.h"
+#include "console/narration.h"
 
 namespace zarkoven {
 namespace {
@@ -58,6 +59,8 @@ BattleStep heroAttack(Game& game) {
   if (battle.monsterHp < 0) battle.monsterHp = 0;
   game.console.setColor(15);
   drawMonsterBox(game);
+  game.console.narrate(narration::blow(game.monsterRow().name, damage, battle.monsterHp),
+                       Narrator::Urgency::Queue);
   if (battle.monsterHp == 0) {
     game.console.sleepOrKey(1);
     return BattleStep::Victory;

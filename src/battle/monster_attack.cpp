@@ -4,6 +4,7 @@
 #include "battle/battle_steps.h"
 #include "battle/damage.h"
 #include "console/boxes.h"
+#include "console/narration.h"
 
 namespace zarkoven {
 namespace {
@@ -42,6 +43,7 @@ BattleStep monsterAttack(Game& game) {
   hero.hp = hero.hp - damage;
   if (hero.hp < 0) hero.hp = 0;
   drawHeroBox(console, hero.hp);
+  console.narrate(narration::blow("VYRA", damage, hero.hp), Narrator::Urgency::Queue);
   if (hero.hp == 0) {
     console.sleepOrKey(1);
     return BattleStep::Defeat;

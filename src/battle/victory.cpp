@@ -45,7 +45,9 @@ BattleStep victory(Game& game) {
     MessageBox::showAndWait(console, "│ COMPLETAMENTE      │", "│ SOZINHA.           │");
     restoreConsole(console);
     console.position(1, 1);
-    console.print("That's all folks!");
+    constexpr std::string_view kLastLine = "That's all folks!";
+    console.print(kLastLine);
+    console.narrate(kLastLine, Narrator::Urgency::Queue);
     return BattleStep::EndOfProgram;
   }
   return BattleStep::BackToMainMenu;

@@ -5,6 +5,7 @@
 
 #include "console/boxes.h"
 #include "console/menu.h"
+#include "console/narration.h"
 #include "console/numbers.h"
 
 namespace zarkoven {
@@ -46,6 +47,7 @@ void useItem(Game& game, const HealingItemRow& item) {
   if (hero.hp > game.levelRow().maxHp) hero.hp = game.levelRow().maxHp;
   drawHeroBox(console, hero.hp);
   MessageBox::show(console, "│ VYRA SE            │", "│ RECUPERA           │");
+  tellHeroBox(console, hero.hp);
   game.tune("T255O4L40CDEFGGAAABBBBBP3O2L20CEDCDFEDEGFEFAGFGBAGABBBBBB");
 }
 
@@ -58,11 +60,17 @@ ItemMenuEnd openItemMenu(Game& game) {
   for (;;) {
     // The message area is blanked before every poll, so a message shown
     // before is wiped as soon as the menu waits again.
-    const MenuChoice choice =
-        runMenu(console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
+    const MenuChoice choice = runMenu(
+        console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw,
+        [&] {
           drawItemBox(game);
           MessageBox::clear(console);
-        });
+        },
+        [&] {
+          const HealingItemRow& item = game.tables.healingItems[cursor - 1];
+          return narration::counted(item.name, game.hero.*item.count);
+        },
+        [&](const std::string& entry) { console.narrate(entry, Narrator::Urgency::Interrupt); });
     if (choice == MenuChoice::Left) {
       cursor = game.session.inBattle ? battleCommands::kItem : mainMenu::kItem;
       return ItemMenuEnd::Escaped;

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "character/status_screen.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/narration.h"
 #include "console/play_clock.h"
 
 namespace zarkoven {
@@ -41,21 +46,29 @@ Step runStatusScreen(Game& game) {
   frameRow(console, 7, 13, "└──────────┘");
 
   frameRow(console, 1, 25, "┌─────────────┐");
-  valueRow(console, 2, "│ NIVEL  ", hero.level, 4);
-  valueRow(console, 3, "│ EXP ", hero.exp, 7);
   frameRow(console, 4, 25, "│             │");
-  valueRow(console, 5, "│ ATAQUE ", attackValue(game), 4);
-  valueRow(console, 6, "│ DEFESA ", defenseValue(game), 4);
   frameRow(console, 7, 25, "│             │");
-  valueRow(console, 8, "│ MAX HP ", level.maxHp, 4);
   frameRow(console, 9, 25, "│             │");
-  valueRow(console, 10, "│ TVK ", hero.money, 7);
   frameRow(console, 11, 25, "└─────────────┘");
+  const struct {
+    int row;
+    std::string_view label;
+    float value;
+    int width;
+  } values[] = {{2, "│ NIVEL  ", hero.level, 4},        {3, "│ EXP ", hero.exp, 7},
+                {5, "│ ATAQUE ", attackValue(game), 4}, {6, "│ DEFESA ", defenseValue(game), 4},
+                {8, "│ MAX HP ", level.maxHp, 4},       {10, "│ TVK ", hero.money, 7}};
+  std::vector<std::pair<std::string_view, float>> told;
+  for (const auto& value : values) {
+    valueRow(console, value.row, value.label, value.value, value.width);
+    told.emplace_back(value.label, value.value);
+  }
 
   frameRow(console, 9, 40, "┌─────────────────────────────────┐");
   console.position(10, 40);
+  constexpr std::string_view kStrongEnough = "│ VYRA JA E SUFICIENTEMENTE FORTE │";
   if (hero.level == kTopLevel) {
-    console.printLine("│ VYRA JA E SUFICIENTEMENTE FORTE │");
+    console.printLine(kStrongEnough);
   } else {
     console.print("│ EXP P/ PROX NIVEL         ");
     console.printNumber(level.expNext - hero.exp, 5);
@@ -65,12 +78,24 @@ Step runStatusScreen(Game& game) {
 
   frameRow(console, 1, 40, "┌─────────────────────────────────┐");
   console.position(2, 40);
-  console.print("│ TEMPO TOTAL DE JOGO    ");
+  constexpr std::string_view kTimeLabel = "│ TEMPO TOTAL DE JOGO    ";
+  console.print(kTimeLabel);
   // The clock is read only once the label stands, so the time shown is the
   // moment the row is completed.
-  console.print(formatPlayTime(game.playTime()));
+  const std::string time = formatPlayTime(game.playTime());
+  console.print(time);
   console.printLine(" │");
   frameRow(console, 3, 40, "└─────────────────────────────────┘");
+
+  // Frame by frame, from the left, each from its top.
+  console.narrate(narration::names({game.item(hero.weaponId).name, game.item(hero.armorId).name,
+                                    game.item(hero.shieldId).name}),
+                  Narrator::Urgency::Interrupt);
+  console.narrate(narration::fields(told), Narrator::Urgency::Queue);
+  console.narrate(narration::labelled(kTimeLabel, time), Narrator::Urgency::Queue);
+  console.narrate(hero.level == kTopLevel ? narration::unframed(kStrongEnough)
+                                          : narration::toNextLevel(level.expNext - hero.exp),
+                  Narrator::Urgency::Queue);
 
   console.waitForKey();
   return Step::MainMenu;

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "console/narration.h"
+
 namespace zarkoven {
 namespace {
 
@@ -42,7 +44,14 @@ void MessageRow::draw(Console& console, int row) const {
   console.printLine("│");
 }
 
+std::string MessageRow::text() const { return narration::unframed(text_); }
+
 void MessageBox::show(Console& console, const MessageRow& row21, const MessageRow& row22) {
+  draw(console, row21, row22);
+  console.narrate(narration::message(row21.text(), row22.text()), Narrator::Urgency::Queue);
+}
+
+void MessageBox::draw(Console& console, const MessageRow& row21, const MessageRow& row22) {
   console.position(20, kLeft);
   console.printLine("┌────────────────────┐");
   row21.draw(console, 21);
@@ -77,6 +86,10 @@ void drawHeroBox(Console& console, float hp) {
   console.printNumber(hp, 4);
   console.printLine(" │");
   console.printLine("└──────────┘");
+}
+
+void tellHeroBox(Console& console, float hp) {
+  console.narrate(narration::hitPoints("VYRA", hp), Narrator::Urgency::Queue);
 }
 
 void restoreConsole(Console& console) {

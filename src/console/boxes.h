@@ -22,6 +22,8 @@ class MessageRow {
   static MessageRow composed(std::string text);
 
   void draw(Console& console, int row) const;
+  // The row's text without its frame and padding.
+  std::string text() const;
 
  private:
   MessageRow(std::string text, bool isComposed) : text_(std::move(text)), composed_(isComposed) {}
@@ -32,7 +34,11 @@ class MessageRow {
 
 // The message frame at rows 20-23, columns 29-50.
 struct MessageBox {
+  // A message: drawn, and its two rows told as one line, heard whole.
   static void show(Console& console, const MessageRow& row21, const MessageRow& row22);
+  // Drawn only: the box of a menu, which tells its text when it opens rather
+  // than at every redraw.
+  static void draw(Console& console, const MessageRow& row21, const MessageRow& row22);
   // A message the player acknowledges: shown, then the press-any-key wait.
   static void showAndWait(Console& console, const MessageRow& row21, const MessageRow& row22);
   static void clear(Console& console);
@@ -44,6 +50,8 @@ void eraseArea(Console& console, int top, int bottom, int column, int width);
 
 // The hero's frame at rows 19-23, columns 1-12, with her hit points.
 void drawHeroBox(Console& console, float hp);
+// What the HeroBox shows, told after what is being told.
+void tellHeroBox(Console& console, float hp);
 
 // Text mode 80 x 25 in grey on black, cleared: how the game leaves the console.
 void restoreConsole(Console& console);

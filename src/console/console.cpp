@@ -66,6 +66,12 @@ void Console::tab(int column) {
 
 void Console::printNumber(float value, int width) { print(numberField(value, width)); }
 
+void Console::narrate(std::string_view line, Narrator::Urgency urgency) {
+  if (!keySinceLine_) urgency = Narrator::Urgency::Queue;
+  keySinceLine_ = false;
+  platform_.narrator.narrate(line, urgency);
+}
+
 void Console::clearScreen() {
   screen_.fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
   position(1, 1);

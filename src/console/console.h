@@ -71,6 +71,13 @@ class Console {
 
   void present();
 
+  // Tells the line to a player who does not see the screen. Only a key moves
+  // the player on: a line told as Interrupt when no key has been read since
+  // the last line waits its turn instead, so that a screen that follows by
+  // itself (the command menu after a blow) never cuts short what is still
+  // being told.
+  void narrate(std::string_view line, Narrator::Urgency urgency);
+
  private:
   void put(char32_t ch);
   void newLine();
@@ -82,6 +89,7 @@ class Console {
   int column_ = 1;
   int fg_ = 7;
   int bg_ = 0;
+  bool keySinceLine_ = true;
 };
 
 }  // namespace zarkoven

@@ -14,6 +14,7 @@ void Console::present() { platform_.display.present(screen_); }
 std::string Console::readKey() {
   present();
   std::string key = platform_.keyboard.readKey();
+  keySinceLine_ = true;
   // The player's time is no part of the timeline.
   platform_.clock.restartTimeline();
   return key;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/narration.h"
 
 namespace zarkoven {
 
@@ -25,26 +26,30 @@ enum class MenuChoice { Selected, Left };
 
 // The menu's loop: draws it, then reads keys, drawing it again after each
 // move of the cursor, until Enter or Space selects the entry under the cursor
-// or Escape leaves.
-template <typename Draw>
+// or Escape leaves. It tells as it goes: `entry()` is the text of the entry
+// under the cursor ("LUTAR", "FACA, 34 TALVEKS"), told with its place after
+// each move; `opening(line)` tells what the menu shows when it comes, given
+// the line of the entry under the cursor to tell among the rest.
+template <typename Draw, typename Entry, typename Opening>
 MenuChoice runMenu(Console& console, int& cursor, int entries, OnEscape onEscape,
-                   OnOtherKey onOtherKey, Draw&& draw) {
+                   OnOtherKey onOtherKey, Draw&& draw, Entry&& entry, Opening&& opening) {
+  draw();
+  opening(narration::menuEntry(entry(), cursor, entries));
   for (;;) {
-    draw();
-    for (bool redraw = false; !redraw;) {
-      switch (applyMenuKey(console.readKey(), cursor, entries)) {
-        case MenuKey::Select:
-          return MenuChoice::Selected;
-        case MenuKey::Moved:
-          redraw = true;
-          break;
-        case MenuKey::Escape:
-          if (onEscape == OnEscape::Leave) return MenuChoice::Left;
-          [[fallthrough]];
-        case MenuKey::Other:
-          redraw = onOtherKey == OnOtherKey::Redraw;
-          break;
-      }
+    switch (applyMenuKey(console.readKey(), cursor, entries)) {
+      case MenuKey::Select:
+        return MenuChoice::Selected;
+      case MenuKey::Moved:
+        draw();
+        console.narrate(narration::menuEntry(entry(), cursor, entries),
+                        Narrator::Urgency::Interrupt);
+        break;
+      case MenuKey::Escape:
+        if (onEscape == OnEscape::Leave) return MenuChoice::Left;
+        [[fallthrough]];
+      case MenuKey::Other:
+        if (onOtherKey == OnOtherKey::Redraw) draw();
+        break;
     }
   }
 }

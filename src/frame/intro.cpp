@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace zarkoven {
 namespace {
@@ -48,6 +49,10 @@ constexpr const char* kLogoBottom[] = {
     "█ █ █   █ █ █  █", "██  ███ ███ █  █",
 };
 
+// What the two blocks spell.
+constexpr std::string_view kLogoName = "MIRALDEON";
+constexpr std::string_view kPrompt = "PRESSIONE QUALQUER TECLA PARA INICIAR";
+
 // The second tune sets no tempo: it plays at the 255 that the first one left.
 constexpr const char* kTunes[] = {
     ("T255L5O2CO1P6BP6ABBP5GP3GP6GAP6GP7O2CCCO1P6ABP3O2CO1P6BP6ABBGP5GP3GGGAGO2P6CCCO1P5O2CO1P6BP6O"
@@ -92,9 +97,11 @@ void playIntro(Game& game) {
   drawLogoBlock(console, 3, 5, kLogoTop);
   drawLogoBlock(console, 10, 13, kLogoBottom);
   console.setColor(15);
+  console.narrate(kLogoName, Narrator::Urgency::Interrupt);
   for (const char* tune : kTunes) game.tune(tune);
   console.position(22, 2);
-  console.printLine("PRESSIONE QUALQUER TECLA PARA INICIAR");
+  console.printLine(kPrompt);
+  console.narrate(kPrompt, Narrator::Urgency::Queue);
   console.waitForKey();
 }
 

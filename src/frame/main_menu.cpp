@@ -5,6 +5,7 @@
 
 #include "console/boxes.h"
 #include "console/menu.h"
+#include "console/narration.h"
 
 namespace zarkoven {
 namespace {
@@ -32,8 +33,13 @@ void drawMainMenu(Game& game) {
 Step runMainMenu(Game& game) {
   int& cursor = game.session.menuCursor;
   game.session.inBattle = false;
-  runMenu(game.console, cursor, kEntryCount, OnEscape::Ignore, OnOtherKey::Ignore,
-          [&] { drawMainMenu(game); });
+  runMenu(
+      game.console, cursor, kEntryCount, OnEscape::Ignore, OnOtherKey::Ignore,
+      [&] { drawMainMenu(game); }, [&] { return narration::unframed(kMenuFrame[2 * cursor - 1]); },
+      [&](const std::string& entry) {
+        game.console.narrate(entry, Narrator::Urgency::Interrupt);
+        tellHeroBox(game.console, game.hero.hp);
+      });
   const Step next = kEntries[cursor - 1];
   return next == Step::Quit ? quitProgram(game) : next;
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "console/narration.h"
 #include "frame/intro.h"
 
 namespace zarkoven {
@@ -23,6 +24,7 @@ CommandLine parseCommandLine(std::string_view cmd) {
   line.help = has("-help");
   if (line.help) return line;
   line.window = has("-window");
+  line.speech = has("-speech");
   line.options.noIntro = has("-nointro");
   line.options.noSound = has("-nosound");
   line.options.crazyMode = has("-crazy");
@@ -52,18 +54,31 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
           "   -nosound           Desativa os efeitos sonoros.", "",
           "   -crazy             Gera qualquer monstro de maneira aleatoria",
           "                      independente do nivel do personagem.",
-          "   -window            Abre o simulador numa janela propria."}) {
+          "   -window            Abre o simulador numa janela propria.",
+          "   -speech            Narra o simulador em voz alta (speech-dispatcher)."}) {
       out.printLine(text);
     }
     return false;
   }
   // Always in this order, whatever the order on the command line.
-  if (line.options.noIntro) out.printLine("-> Pulando a introduçao.");
-  if (line.options.noSound) out.printLine("-> Som desativado.");
-  if (line.options.crazyMode) out.printLine("-> Modo CRAZY.");
+  std::vector<std::string_view> switches;
+  if (line.options.noIntro) switches.push_back("-> Pulando a introduçao.");
+  if (line.options.noSound) switches.push_back("-> Som desativado.");
+  if (line.options.crazyMode) switches.push_back("-> Modo CRAZY.");
+  for (const std::string_view text : switches) out.printLine(text);
   game.options = line.options;
   out.printLine("");
-  out.printLine("Pressione qualquer tecla para iniciar (ou ESC para sair)...");
+  constexpr std::string_view kPrompt =
+      "Pressione qualquer tecla para iniciar (ou ESC para sair)...";
+  out.printLine(kPrompt);
+  // Told to the narrator itself: the console never sees the key read below,
+  // and the first screen after that key is to cut the banner short.
+  Narrator& narrator = game.platform.narrator;
+  narrator.narrate(kTitleLine, Narrator::Urgency::Interrupt);
+  for (const std::string_view text : switches) {
+    narrator.narrate(narration::bannerLine(text), Narrator::Urgency::Queue);
+  }
+  narrator.narrate(kPrompt, Narrator::Urgency::Queue);
   // Straight from the keyboard: the full-screen game has not started yet, and
   // a key typed before the prompt answers it.
   return game.platform.keyboard.readKey() != keys::escape;

@@ -34,6 +34,8 @@ struct CommandLine {
   bool help = false;
   // The game in a window of its own instead of the terminal.
   bool window = false;
+  // The narration spoken by the speech server.
+  bool speech = false;
   StartupOptions options;
 };
 CommandLine parseCommandLine(std::string_view commandLine);

@@ -46,15 +46,15 @@ void attemptPurchase(Game& game, const CounterKind& kind, int id) {
 void runEquipmentCounter(Game& game, EquipmentKind which) {
   const CounterKind& kind = kKinds[static_cast<int>(which)];
   const std::span<const int> list = game.tables.*kind.list;
-  const int entries = static_cast<int>(list.size());
   std::vector<PriceRow> rows;
   for (const int id : list) {
     const ItemRow& item = game.item(static_cast<float>(id));
     rows.push_back({item.name, item.price});
   }
   int cursor = 1;
-  while (runMenu(game.console, cursor, entries, OnEscape::Leave, OnOtherKey::Redraw,
-                 [&] { drawCounter(game, kind.question, rows, cursor); }) == MenuChoice::Selected) {
+  for (bool asking = true;
+       chooseFromCounter(game, kind.question, rows, cursor, asking) == MenuChoice::Selected;
+       asking = false) {
     attemptPurchase(game, kind, list[cursor - 1]);
   }
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <array>
+#include <string>
 
 #include "console/boxes.h"
 #include "console/menu.h"
@@ -20,10 +21,8 @@ void attemptPurchase(Game& game, const HealingItemRow& item) {
   // may hold, so that the game never saves a count its load refuses.
   const float count = hero.*item.count;
   if (count == kMaxHealingCount || count >= kMostHealingCount) {
-    MessageBox::show(console, "│ VOCE JA POSSUI     │", "│ MUITOS             │");
-    console.position(22, 38);
-    console.print(item.plural);
-    console.waitForKey();
+    MessageBox::showAndWait(console, "│ VOCE JA POSSUI     │",
+                            MessageRow::composed("MUITOS " + std::string(item.plural)));
     return;
   }
   hero.money = hero.money - item.price;
@@ -38,9 +37,9 @@ void runHealingCounter(Game& game) {
   std::array<PriceRow, kHealingItemCount> list;
   for (int i = 0; i < kHealingItemCount; ++i) list[i] = {items[i].name, items[i].price};
   int cursor = 1;
-  while (runMenu(game.console, cursor, kHealingItemCount, OnEscape::Leave, OnOtherKey::Redraw, [&] {
-           drawCounter(game, "│ QUAL ALIMENTO VOCE │", list, cursor);
-         }) == MenuChoice::Selected) {
+  for (bool asking = true; chooseFromCounter(game, "│ QUAL ALIMENTO VOCE │", list, cursor,
+                                             asking) == MenuChoice::Selected;
+       asking = false) {
     attemptPurchase(game, items[cursor - 1]);
   }
 }

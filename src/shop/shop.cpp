@@ -3,6 +3,7 @@
 
 #include "console/boxes.h"
 #include "console/menu.h"
+#include "console/narration.h"
 #include "shop/counters.h"
 
 namespace zarkoven {
@@ -13,9 +14,11 @@ constexpr int kCounters = 4;
 constexpr const char* kCounterBox[] = {"┌─────────────┐", "│  ARMAS      │", "│  ARMADURAS  │",
                                        "│  ESCUDOS    │", "│  ALIMENTOS  │", "└─────────────┘"};
 
+constexpr std::string_view kGreeting[] = {"│ BEM VINDO AO SHOP. │", "│ O QUE DESEJA ?     │"};
+
 void drawShopMenu(Console& console, int cursor) {
   console.clearScreen();
-  MessageBox::show(console, "│ BEM VINDO AO SHOP. │", "│ O QUE DESEJA ?     │");
+  MessageBox::draw(console, kGreeting[0], kGreeting[1]);
   console.position(9, 1);
   for (const char* line : kCounterBox) console.printLine(line);
   drawMenuCursor(console, cursor + 9, 2);
@@ -46,8 +49,15 @@ Step runShopMenu(Game& game) {
   // player goes in and out of the counters.
   int& cursor = game.session.menuCursor;
   cursor = 1;
-  while (runMenu(console, cursor, kCounters, OnEscape::Leave, OnOtherKey::Ignore,
-                 [&] { drawShopMenu(console, cursor); }) == MenuChoice::Selected) {
+  while (runMenu(
+             console, cursor, kCounters, OnEscape::Leave, OnOtherKey::Ignore,
+             [&] { drawShopMenu(console, cursor); },
+             [&] { return narration::unframed(kCounterBox[cursor]); },
+             [&](const std::string& entry) {
+               console.narrate(narration::message(kGreeting[0], kGreeting[1]),
+                               Narrator::Urgency::Interrupt);
+               console.narrate(entry, Narrator::Urgency::Queue);
+             }) == MenuChoice::Selected) {
     openCounter(game, cursor);
   }
   // Back at the main menu the cursor stands on STATUS, not on SHOP.

@@ -74,14 +74,15 @@ TEST_F(TraceTest, ASessionIsTracedKeyByKeyWithTheScreensSoundsAndWaits) {
   quiet.keys.type({" ", keys::down, keys::enter, keys::enter});
   runTraced(*log, quiet, {"-nointro", "-nosound"});
 
-  for (const std::string start : {"line ", "key 20", "key 00 50", "tone ", "wait "}) {
+  for (const std::string start :
+       {"line ", "key 20", "key 00 50", "tone ", "wait ", "say STATUS, 1 de 7", "say after "}) {
     EXPECT_TRUE(hasEventStartingWith(start)) << start;
   }
   // The main menu as the player saw it: every row the first time, then only
   // the rows a cursor move changed.
   int menus = 0;
   for (const auto& event : events()) {
-    if (event.find("STATUS") != std::string::npos) ++menus;
+    if (event.find("STATUS") != std::string::npos && !event.starts_with("say")) ++menus;
   }
   EXPECT_EQ(menus, 4);
   for (const auto& line : lines()) {
