@@ -8,9 +8,9 @@
 
 #include "frame/startup.h"
 #include "platform/front_end.h"
+#include "platform/raster/font.h"
 #include "platform/system/system_clock.h"
 #include "platform/terminal/terminal.h"
-#include "platform/raster/font.h"
 #include "platform/window/sdl_window.h"
 
 namespace zarkoven {
