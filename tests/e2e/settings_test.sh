@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Settings the game cannot use are told in one line each, and the game goes
-# on: a ZARKOVEN_SEED that is no seed at the start, above the banner; a WAV
-# recording that cannot start (a missing folder, a FIFO, which must not hold
-# the game up) at the end, once the terminal is restored.
+# on: a ZARKOVEN_SEED that is no seed at the start, above the banner; a WAV recording that cannot start (a
+# missing folder, a FIFO, which must not hold the game up) at the end, once
+# the terminal is restored. A name in such a line stays in the line, whatever
+# bytes it holds.
 source "$(dirname "$0")/lib.sh"
 # What these check is what a player sees of standard error, in lines longer
 # than a row (read whole by joined_screen).
@@ -40,4 +41,24 @@ for target in missing/sound.wav pipe.wav; do
   joined_screen | grep -qF "zarkoven: a gravação do som em $WORK/$target não pôde começar" ||
     fail "no line for $target"
 done
+# Names with a line feed, passed through the environment of the terminal.
+export ZARKOVEN_LOG="$WORK/new"$'\n'"line/trace.log"
+start "$BIN -nosound -nointro 2>trace.err"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Escape
+wait_for "EXIT=0"
+unset ZARKOVEN_LOG
+[ "$(wc -l <trace.err)" = 1 ] || fail "the trace's name split its line: $(cat trace.err)"
+grep -qF "zarkoven: ZARKOVEN_LOG: $WORK/new\x0Aline/trace.log: " trace.err ||
+  fail "the trace's name is not shown as a value: $(cat trace.err)"
+export ZARKOVEN_AUDIO="wav:$WORK/new"$'\n'"line/sound.wav"
+start "$BIN -nointro 2>sound.err"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Escape
+wait_for "EXIT=0"
+export ZARKOVEN_AUDIO=none
+[ "$(wc -l <sound.err)" = 1 ] || fail "the recording's name split its line: $(cat sound.err)"
+grep -qF "zarkoven: a gravação do som em $WORK/new\x0Aline/sound.wav não pôde começar" sound.err ||
+  fail "the recording's name is not shown as a value: $(cat sound.err)"
+
 echo "ok"

@@ -119,6 +119,11 @@ TEST_F(TraceTest, ATraceThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_FALSE(trace::Log::open(bad, time_, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
   }
+  // A name is shown as a value is: one line, whatever it holds.
+  std::string error;
+  EXPECT_FALSE(trace::Log::open(dir_ + "/new\nline/trace.log", time_, error));
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_NE(error.find(dir_ + "/new\\x0Aline/trace.log: "), std::string::npos) << error;
 }
 
 }  // namespace

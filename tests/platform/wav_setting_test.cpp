@@ -101,5 +101,15 @@ TEST_F(WavSetting, APathThatTakesNoRecordingIsToldInOneLine) {
   }
 }
 
+// A path is shown as a value is: a line feed in it does not split the line.
+TEST_F(WavSetting, ThePathInTheLineIsShownAsAValue) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const Outcome outcome = speakerFor("wav:" + dir + "/new\nline/sound.wav");
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.problem, "a gravação do som em " + dir +
+                                 "/new\\x0Aline/sound.wav não pôde começar (a pasta não existe); "
+                                 "o jogo seguiu sem ela.");
+}
+
 }  // namespace
 }  // namespace zarkoven::testing

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/shown_text.h"
+
 namespace zarkoven {
 namespace {
 
@@ -104,8 +106,8 @@ int openRecording(const std::string& path, int& error) {
 
 // One line for standard error: `what` happened to the recording, and why.
 std::string recordingLine(const std::string& path, std::string_view what, int error) {
-  return "a gravação do som em " + path + " " + std::string(what) + " (" + reasonOf(error) +
-         "); o jogo seguiu sem ela.";
+  return "a gravação do som em " + shownText(path) + " " + std::string(what) + " (" +
+         reasonOf(error) + "); o jogo seguiu sem ela.";
 }
 
 constexpr std::string_view kNotStarted = "não pôde começar";

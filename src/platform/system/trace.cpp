@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/shown_text.h"
+
 namespace zarkoven::trace {
 
 namespace {
@@ -34,13 +36,13 @@ std::unique_ptr<Log> Log::open(const std::string& path, MonotonicTime& time, std
   // the check below refuses it anyway.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "ZARKOVEN_LOG: " + path + ": " + std::strerror(errno);
+    error = "ZARKOVEN_LOG: " + shownText(path) + ": " + std::strerror(errno);
     return nullptr;
   }
   struct stat status{};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    error = "ZARKOVEN_LOG: " + path + ": not a plain file";
+    error = "ZARKOVEN_LOG: " + shownText(path) + ": not a plain file";
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
