@@ -44,9 +44,11 @@ int main(int argc, char** argv) {
 
   signals::installTerminationHandlers();
   signals::installCrashHandlers();
-  // Said before a window or the terminal's game screen can hide it.
+  // Said before a window or the terminal's game screen can hide them.
   const char* seedSetting = std::getenv("ZARKOVEN_SEED");
   sayProblem(seedProblem(seedSetting));
+  const char* audioSetting = std::getenv("ZARKOVEN_AUDIO");
+  sayProblem(audioSettingProblem(audioSetting));
   SystemClock clock;
   std::string problems;
   const std::unique_ptr<NativeFrontEnd> shown = NativeFrontEnd::open(commandLine, clock, problems);
@@ -57,8 +59,7 @@ int main(int argc, char** argv) {
 
   // Under -nosound the audio device is never opened at all; otherwise it is
   // opened by the first tone.
-  auto speaker =
-      makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
+  auto speaker = makeSpeaker(clock, commandLine.options.noSound ? "none" : audioSetting);
   SystemRandom random(parseSeed(seedSetting));
   PosixFiles files;
   // A maintainer's trace of the session; a trace that cannot be opened is

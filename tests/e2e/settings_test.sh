@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Settings the game cannot use are told in one line each, and the game goes
-# on: a ZARKOVEN_SEED that is no seed at the start, above the banner; a WAV recording that cannot start (a
+# on: a ZARKOVEN_SEED that is no seed and a ZARKOVEN_AUDIO the game does not
+# know at the start, above the banner; a WAV recording that cannot start (a
 # missing folder, a FIFO, which must not hold the game up) at the end, once
 # the terminal is restored. A name in such a line stays in the line, whatever
 # bytes it holds.
@@ -41,6 +42,14 @@ for target in missing/sound.wav pipe.wav; do
   joined_screen | grep -qF "zarkoven: a gravação do som em $WORK/$target não pôde começar" ||
     fail "no line for $target"
 done
+start "ZARKOVEN_AUDIO=sdl $BIN -nointro 2>audio.err"
+wait_for "Pressione qualquer tecla para iniciar"
+[ "$(wc -l <audio.err)" = 1 ] || fail "not one line on standard error: $(cat audio.err)"
+grep -qF "zarkoven: ZARKOVEN_AUDIO=sdl ignorado: os valores são auto, none e wav:ARQUIVO" audio.err ||
+  fail "the line does not name the value and the accepted ones: $(cat audio.err)"
+keys Escape
+wait_for "EXIT=0"
+
 # Names with a line feed, passed through the environment of the terminal.
 export ZARKOVEN_LOG="$WORK/new"$'\n'"line/trace.log"
 start "$BIN -nosound -nointro 2>trace.err"
