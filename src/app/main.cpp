@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
   }
   Game game(traced ? traced->platform() : *untraced);
 
+  // A trace that stopped is told once, at the first finish.
+  bool traceProblemTold = false;
   // Also called from the window's own handlers, which run inside it: the
   // window is finished, not destroyed, and goes with the program.
   const auto finish = [&](const TextScreen& last) {
@@ -87,6 +89,8 @@ int main(int argc, char** argv) {
     shown->finish(last);
     clock.attach(nullptr);
     sayProblem(soundProblem);
+    if (traceLog && !traceProblemTold) sayProblem(traceLog->problem());
+    traceProblemTold = true;
   };
   signals::setCleanup([&] { finish(TextScreen{}); });
   // Closing the window is the quit command.

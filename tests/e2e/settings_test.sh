@@ -3,9 +3,9 @@
 # Settings the game cannot use are told in one line each, and the game goes
 # on: a ZARKOVEN_SEED that is no seed and a ZARKOVEN_AUDIO the game does not
 # know at the start, above the banner; a WAV recording that cannot start (a
-# missing folder, a FIFO, which must not hold the game up) at the end, once
-# the terminal is restored. A name in such a line stays in the line, whatever
-# bytes it holds.
+# missing folder, a FIFO, which must not hold the game up) and a trace that
+# fills the disk at the end, once the terminal is restored. A name in such a
+# line stays in the line, whatever bytes it holds.
 source "$(dirname "$0")/lib.sh"
 # What these check is what a player sees of standard error, in lines longer
 # than a row (read whole by joined_screen).
@@ -70,4 +70,27 @@ export ZARKOVEN_AUDIO=none
 grep -qF "zarkoven: a gravação do som em $WORK/new\x0Aline/sound.wav não pôde começar" sound.err ||
   fail "the recording's name is not shown as a value: $(cat sound.err)"
 
+# A trace on a disk that fills: a file system of one page, in a mount
+# namespace of the game's own, filled by the menu's moves. What the trace
+# holds is copied out before the namespace goes.
+[ "$(id -u)" = 0 ] || skip "the full disk needs root to mount a small file system"
+needs unshare
+mkdir full
+start "unshare -m sh -c 'mount -t tmpfs -o size=4k zarkoven $WORK/full || exit 9; ZARKOVEN_LOG=$WORK/full/trace.log $BIN -nosound -nointro; status=\$?; cp $WORK/full/trace.log $WORK/trace.copy; exit \$status'"
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+for round in 1 2 3 4; do
+  menu_to SAIR
+  menu_to STATUS
+done
+menu_to SAIR
+keys Enter
+wait_for "EXIT=0"
+shown=$(joined_screen)
+line="zarkoven: o registro ZARKOVEN_LOG em $WORK/full/trace.log parou (o disco está cheio); o jogo seguiu sem ele."
+[ "$(sed -n 1p <<<"$shown")" = "$line" ] || fail "the first line is not the trace's problem"
+[ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"
+[ -s trace.copy ] || fail "the trace is empty"
+[ "$(tail -c 1 trace.copy | od -An -c | tr -d ' ')" = '\n' ] || fail "the trace ends in a cut line"
 echo "ok"
