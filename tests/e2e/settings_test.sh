@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Settings the game cannot use are told in one line each, and the game goes
 # on: a ZARKOVEN_SEED that is no seed and a ZARKOVEN_AUDIO the game does not
-# know at the start, above the banner; a WAV recording that cannot start (a
-# missing folder, a FIFO, which must not hold the game up) and a trace that
-# fills the disk at the end, once the terminal is restored. A name in such a
-# line stays in the line, whatever bytes it holds.
+# know at the start, above the banner, and a ZARKOVEN_SCALE the window does
+# not know as the window opens; a WAV recording that cannot start (a missing
+# folder, a FIFO, which must not hold the game up) and a trace that fills the
+# disk at the end, once the terminal is restored. A name in such a line stays
+# in the line, whatever bytes it holds.
 source "$(dirname "$0")/lib.sh"
 # What these check is what a player sees of standard error, in lines longer
 # than a row (read whole by joined_screen).
@@ -49,6 +50,19 @@ grep -qF "zarkoven: ZARKOVEN_AUDIO=sdl ignorado: os valores são auto, none e wa
   fail "the line does not name the value and the accepted ones: $(cat audio.err)"
 keys Escape
 wait_for "EXIT=0"
+
+# A ZARKOVEN_SCALE the window does not know is told as the window opens: here
+# on SDL's off-screen driver, which needs no display.
+start "ZARKOVEN_SCALE=big SDL_VIDEODRIVER=offscreen $BIN -window -nosound -nointro 2>scale.err"
+for ((i = 0; i < 400; i++)); do
+  [ -s scale.err ] && break
+  sleep 0.05
+done
+kill -TERM "$(game_pid)"
+wait_for "EXIT="
+[ "$(wc -l <scale.err)" = 1 ] || fail "not one line on standard error: $(cat scale.err)"
+grep -qF "zarkoven: ZARKOVEN_SCALE=big ignorado: o valor que o jogo conhece é fill" scale.err ||
+  fail "the line does not name the value and the accepted one: $(cat scale.err)"
 
 # Names with a line feed, passed through the environment of the terminal.
 export ZARKOVEN_LOG="$WORK/new"$'\n'"line/trace.log"
