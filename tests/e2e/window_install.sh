@@ -4,7 +4,7 @@
 # both languages, the desktop entry, the AppStream description and the icons
 # under the prefix, and installs no package; make uninstall removes exactly
 # those files and nothing else. The launcher starts the game in the player's
-# data directory.
+# data directory, also reached through symbolic links.
 #
 # Usage: window_install.sh SOURCE-DIRECTORY BUILD-DIRECTORY
 set -u
@@ -108,6 +108,17 @@ $odd|$odd/zarkoven
 EOF
 (cd "$SCRATCH/started-in" && env -u XDG_DATA_HOME -u HOME "$SCRATCH/launch/zarkoven-desktop" >/dev/null 2>&1) &&
   fail "the launcher ran the game with neither XDG_DATA_HOME nor HOME"
+
+# Reached through symbolic links from elsewhere, one relative and leading to
+# the other, and by name from a directory on the PATH.
+mkdir -p "$SCRATCH/links/sub"
+ln -s "$SCRATCH/launch/zarkoven-desktop" "$SCRATCH/links/zk"
+ln -s ../zk "$SCRATCH/links/sub/zk-relative"
+for link in "$SCRATCH/links/zk" "$SCRATCH/links/sub/zk-relative" zk-relative; do
+  got=$(cd "$SCRATCH/started-in" && PATH="$SCRATCH/links/sub:$PATH" XDG_DATA_HOME="$SCRATCH/data" "$link" -nosound 2>&1) ||
+    fail "the launcher through $link failed: $got"
+  [ "$got" = "$SCRATCH/data/zarkoven|[-window][-nosound]" ] || fail "through $link the game ran as '$got'"
+done
 
 make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" >/dev/null || fail "make uninstall failed"
 actual=$(cd "$DEST" && find . ! -type d | sort)
