@@ -3,7 +3,8 @@
 # make install DESTDIR=... puts the game, its desktop launcher, the manual in
 # both languages, the desktop entry, the AppStream description and the icons
 # under the prefix, and installs no package; make uninstall removes exactly
-# those files and nothing else. The launcher starts the game in the player's
+# those files and the directories the install made, and nothing else, for a
+# DESTDIR of any characters. The launcher starts the game in the player's
 # data directory, also reached through symbolic links.
 #
 # Usage: window_install.sh SOURCE-DIRECTORY BUILD-DIRECTORY
@@ -11,7 +12,7 @@ set -u
 SOURCE=$(readlink -f "$1")
 BUILD=$(readlink -f "$2")
 SCRATCH=$(mktemp -d)
-DEST=$SCRATCH/root
+DEST="$SCRATCH/r&d |'q\" \$x"
 INSTALLED=$SCRATCH/installed.txt
 # cmake --install always writes its manifest into the build directory: the
 # one of a player's own install is put back as it was.
@@ -64,6 +65,13 @@ expected="./opt/games/bin/zarkoven
 actual=$(cd "$DEST" && find . ! -type d | sort)
 [ "$actual" = "$expected" ] || fail "installed files:
 $actual"
+# The list for uninstall names each of them where it is.
+listed=$(grep -v '/$' "$INSTALLED" | sort)
+wanted=$(while IFS= read -r file; do
+  [ "$file" = ./opt/games/share/applications/other.desktop ] || printf '%s\n' "$DEST${file#.}"
+done <<<"$expected")
+[ "$listed" = "$wanted" ] || fail "the list of installed files:
+$listed"
 bin=$DEST/opt/games/bin
 for program in zarkoven zarkoven-desktop; do
   [ -x "$bin/$program" ] || fail "$program is not executable"
@@ -120,9 +128,39 @@ for link in "$SCRATCH/links/zk" "$SCRATCH/links/sub/zk-relative" zk-relative; do
   [ "$got" = "$SCRATCH/data/zarkoven|[-window][-nosound]" ] || fail "through $link the game ran as '$got'"
 done
 
+# Installed again over the first install, then removed: the directories the
+# first one made go too, those that were there stay.
+PATH="$SCRATCH/no-apt:$PATH" make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST" \
+  PREFIX=/opt/games INSTALLED="$INSTALLED" >/dev/null || fail "make install failed the second time"
 make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" >/dev/null || fail "make uninstall failed"
-actual=$(cd "$DEST" && find . ! -type d | sort)
-[ "$actual" = "./opt/games/share/applications/other.desktop" ] ||
-  fail "after uninstall:
+actual=$(cd "$DEST" && find . | sort)
+[ "$actual" = ".
+./opt
+./opt/games
+./opt/games/share
+./opt/games/share/applications
+./opt/games/share/applications/other.desktop" ] || fail "after uninstall:
 $actual"
+[ -e "$INSTALLED" ] && fail "the list of installed files stayed"
+# Into a DESTDIR that did not exist, whose every directory then goes.
+PATH="$SCRATCH/no-apt:$PATH" make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST/new" \
+  PREFIX=/opt/games INSTALLED="$INSTALLED" >/dev/null || fail "make install into a new DESTDIR failed"
+make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" >/dev/null || fail "make uninstall failed"
+[ -e "$DEST/new" ] && fail "after uninstall: $(cd "$DEST/new" && find . | sort)"
+# A backslash, which CMake would take for a slash, is refused before
+# anything is installed.
+out=$(make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST/back\\slash" PREFIX=/opt/games \
+  INSTALLED="$INSTALLED" 2>&1) && fail "make install took a backslash in DESTDIR"
+grep -qF "backslash" <<<"$out" || fail "make install refused a backslash with: $out"
+[ -e "$DEST/back\\slash" ] || [ -e "$DEST/back" ] && fail "make install with a backslash installed something"
+# A file gone from the list's place is said, and fails the command.
+PATH="$SCRATCH/no-apt:$PATH" make -s -C "$SOURCE" install BUILD="$BUILD" DESTDIR="$DEST" \
+  PREFIX=/opt/games INSTALLED="$INSTALLED" >/dev/null || fail "make install failed the third time"
+rm "$DEST/opt/games/bin/zarkoven"
+out=$(make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" 2>&1 >/dev/null) &&
+  fail "make uninstall succeeded with a file of its list gone"
+grep -qF "$DEST/opt/games/bin/zarkoven was not there" <<<"$out" || fail "make uninstall said: $out"
+[ "$(cd "$DEST" && find . ! -type d)" = "./opt/games/share/applications/other.desktop" ] ||
+  fail "make uninstall left: $(cd "$DEST" && find . ! -type d)"
+
 echo "ok"
