@@ -5,7 +5,9 @@
 # under the prefix, and installs no package; make uninstall removes exactly
 # those files and the directories the install made, and nothing else, for a
 # DESTDIR of any characters. The launcher starts the game in the player's
-# data directory, also reached through symbolic links.
+# data directory, also reached through symbolic links. Setting up: the
+# package check installs nothing where everything is there by other means
+# than dpkg, nor anything at all with INSTALL_DEPS=no.
 #
 # Usage: window_install.sh SOURCE-DIRECTORY BUILD-DIRECTORY
 set -u
@@ -162,5 +164,23 @@ out=$(make -s -C "$SOURCE" uninstall BUILD="$BUILD" INSTALLED="$INSTALLED" 2>&1 
 grep -qF "$DEST/opt/games/bin/zarkoven was not there" <<<"$out" || fail "make uninstall said: $out"
 [ "$(cd "$DEST" && find . ! -type d)" = "./opt/games/share/applications/other.desktop" ] ||
   fail "make uninstall left: $(cd "$DEST" && find . ! -type d)"
+
+# The package check where dpkg knows no package, and apt-get and sudo fail
+# and say they were run: everything is there by other means on the machine
+# that built the game, so nothing is to be installed.
+mkdir "$SCRATCH/no-dpkg"
+printf '#!/bin/sh\nexit 1\n' >"$SCRATCH/no-dpkg/dpkg-query"
+for tool in apt-get sudo; do
+  printf '#!/bin/sh\necho "%s was run" >>"%s"\nexit 1\n' "$tool" "$SCRATCH/installers" >"$SCRATCH/no-dpkg/$tool"
+done
+chmod +x "$SCRATCH/no-dpkg"/*
+out=$(PATH="$SCRATCH/no-dpkg:$PATH" "$SOURCE/scripts/install-deps" build 2>&1) ||
+  fail "install-deps build failed where everything is there: $out"
+[ -e "$SCRATCH/installers" ] && fail "install-deps build ran: $(cat "$SCRATCH/installers")"
+# With the switch, nothing is checked: not even dpkg is asked.
+printf '#!/bin/sh\necho "dpkg-query was run" >>"%s"\nexit 1\n' "$SCRATCH/installers" >"$SCRATCH/no-dpkg/dpkg-query"
+out=$(PATH="$SCRATCH/no-dpkg:$PATH" INSTALL_DEPS=no "$SOURCE/scripts/install-deps" build test deb lint web 2>&1) ||
+  fail "install-deps with INSTALL_DEPS=no failed: $out"
+[ -e "$SCRATCH/installers" ] && fail "install-deps with INSTALL_DEPS=no ran: $(cat "$SCRATCH/installers")"
 
 echo "ok"
