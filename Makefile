@@ -22,10 +22,14 @@ DEB_OUT ?= $(BUILD)-deb
 
 all: build
 
+# The game these commands build has the C++ run-time linked in, for its
+# light start-up; a plain CMake build, as distributions run it, does not.
+STATIC_RUNTIME = -DZARKOVEN_STATIC_RUNTIME=ON
+
 # A build directory configured for the first time leaves the tests out, so
 # that building and playing need no test tools; make test turns them on, and
 # they stay on in that directory.
-configure = cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_FLAGS) >/dev/null
+configure = cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(STATIC_RUNTIME) $(CMAKE_FLAGS) >/dev/null
 
 build:
 	@scripts/install-deps build
@@ -40,7 +44,7 @@ run:
 
 tests:
 	@scripts/install-deps test
-	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(STATIC_RUNTIME) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: tests

@@ -7,7 +7,8 @@
 # DESTDIR of any characters. The launcher starts the game in the player's
 # data directory, also reached through symbolic links. Setting up: the
 # package check installs nothing where everything is there by other means
-# than dpkg, nor anything at all with INSTALL_DEPS=no.
+# than dpkg, nor anything at all with INSTALL_DEPS=no; a plain CMake build
+# leaves the C++ run-time shared, as distributions build it.
 #
 # Usage: window_install.sh SOURCE-DIRECTORY BUILD-DIRECTORY
 set -u
@@ -183,4 +184,16 @@ out=$(PATH="$SCRATCH/no-dpkg:$PATH" INSTALL_DEPS=no "$SOURCE/scripts/install-dep
   fail "install-deps with INSTALL_DEPS=no failed: $out"
 [ -e "$SCRATCH/installers" ] && fail "install-deps with INSTALL_DEPS=no ran: $(cat "$SCRATCH/installers")"
 
+# A plain CMake build, as a distribution configures one, shares the C++
+# run-time; the README's own command, make, links it in (the build of this
+# test, unless the sanitizers keep the shared one).
+cmake -S "$SOURCE" -B "$SCRATCH/plain" -DBUILD_TESTING=OFF >"$SCRATCH/plain.log" 2>&1 ||
+  fail "cmake failed: $(tail -5 "$SCRATCH/plain.log")"
+link=$SCRATCH/plain/CMakeFiles/zarkoven.dir/link.txt
+[ -s "$link" ] || fail "no link command in $link"
+grep -q -- -static-libstdc++ "$link" && fail "a plain CMake build links the C++ run-time in: $(cat "$link")"
+if ! grep -qx 'ZARKOVEN_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt"; then
+  grep -q -- -static-libstdc++ "$BUILD/CMakeFiles/zarkoven.dir/link.txt" ||
+    fail "make's build does not link the C++ run-time in"
+fi
 echo "ok"
