@@ -33,13 +33,27 @@ dpkg -x "$deb" "$ROOT" || fail "dpkg -x $deb failed"
 [ -x "$ROOT/usr/games/zarkoven" ] || fail "no /usr/games/zarkoven in the package"
 [ -e "$ROOT/usr/bin" ] && fail "a package of section games has /usr/bin"
 
-# The game's shared libraries, as Debian's rules want, and what it opens at
-# run time in Depends.
-depends=$(dpkg-deb -f "$deb" Depends)
-names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libstdc++6 libtinfo6 libsdl2-2.0-0 zlib1g console-data; do
-  grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+# The game's shared libraries in Depends, as Debian's rules want; SDL's
+# library, which only the window and the sound open at run time, and the
+# console font, which only the window reads, in Recommends: a game in a
+# terminal needs neither, and console-data asks for a keymap when installed.
+field_names() { dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
+depends=$(field_names Depends)
+recommends=$(field_names Recommends)
+for package in libstdc++6 libtinfo6 zlib1g; do
+  grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+for package in libsdl2-2.0-0 console-data; do
+  grep -qxF "$package" <<<"$depends" && fail "Depends has $package: $depends"
+  grep -qxF "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+done
+
+# Without the font the window says so in one line.
+out=$(env ZARKOVEN_FONT="$SCRATCH/no/font.psf.gz" "$ROOT/usr/games/zarkoven" -window </dev/null 2>&1) &&
+  fail "the window opened without its font"
+if [ "$(wc -l <<<"$out")" != 1 ] || ! grep -qF "$SCRATCH/no/font.psf.gz" <<<"$out"; then
+  fail "without its font the window said: $out"
+fi
 
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/games/zarkoven" -help </dev/null 2>&1) ||
   fail "zarkoven -help failed: $help"
