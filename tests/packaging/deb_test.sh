@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # make deb's package as a player gets it: built from the tree (without its
-# tests, which the suite runs anyway) and lintian-clean, unpacked into a
-# scratch root. Its game answers -help; its desktop entry's command opens the
+# tests, which the suite runs anyway) and lintian-clean, with the source
+# package beside it, unpacked into a scratch root. Its game answers -help; its desktop entry's command opens the
 # window under a virtual X server, and a game saved there lands in the XDG
 # data directory, not in the directory the desktop started it from.
 #
@@ -28,6 +28,21 @@ trap stop_all EXIT
 DEB_BUILD_OPTIONS="nocheck parallel=4" DEB_BUILD_PROFILES=nocheck "$SOURCE/scripts/make-deb" "$SCRATCH/out" \
   >"$SCRATCH/make-deb.log" 2>&1 || fail "make-deb failed: $(tail -40 "$SCRATCH/make-deb.log")"
 deb=$(ls "$SCRATCH"/out/zarkoven_*.deb)
+# The source package beside it unpacks, as a distribution unpacks it, into
+# the tree it was made from with debian/ from packaging/debian, which says
+# why nothing can be watched for and has the upstream metadata.
+dsc=$(ls "$SCRATCH"/out/zarkoven_*.dsc 2>/dev/null) || fail "make-deb made no source package"
+ls "$SCRATCH"/out/zarkoven_*.orig.tar.xz >/dev/null 2>&1 || fail "make-deb made no upstream tarball"
+dpkg-source -x "$dsc" "$SCRATCH/source" >"$SCRATCH/source.log" 2>&1 ||
+  fail "dpkg-source -x failed: $(cat "$SCRATCH/source.log")"
+for file in CMakeLists.txt Makefile src/app/main.cpp packaging/zarkoven-desktop; do
+  cmp -s "$SOURCE/$file" "$SCRATCH/source/$file" || fail "the source package's $file is not the tree's"
+done
+diff -r "$SOURCE/packaging/debian" "$SCRATCH/source/debian" >/dev/null ||
+  fail "the source package's debian/ is not packaging/debian"
+for file in watch upstream/metadata; do
+  [ -s "$SCRATCH/source/debian/$file" ] || fail "the source package has no debian/$file"
+done
 ROOT=$SCRATCH/root
 dpkg -x "$deb" "$ROOT" || fail "dpkg -x $deb failed"
 [ -x "$ROOT/usr/games/zarkoven" ] || fail "no /usr/games/zarkoven in the package"
