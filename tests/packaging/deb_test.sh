@@ -28,6 +28,7 @@ trap stop_all EXIT
 DEB_BUILD_OPTIONS="nocheck parallel=4" DEB_BUILD_PROFILES=nocheck "$SOURCE/scripts/make-deb" "$SCRATCH/out" \
   >"$SCRATCH/make-deb.log" 2>&1 || fail "make-deb failed: $(tail -40 "$SCRATCH/make-deb.log")"
 deb=$(ls "$SCRATCH"/out/zarkoven_*.deb)
+
 # The source package beside it unpacks, as a distribution unpacks it, into
 # the tree it was made from with debian/ from packaging/debian, which says
 # why nothing can be watched for and has the upstream metadata.
@@ -76,10 +77,14 @@ if ! grep -qx "Usar:" <<<"$help" || ! grep -q "^   -window " <<<"$help"; then
   fail "-help printed: $help"
 fi
 
+# The server writes its display's number once it takes clients; the test
+# asks that display, its own, whether it answers.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$SCRATCH/display" 2>/dev/null &
 XVFB_PID=$!
-for ((i = 0; i < 400; i++)); do
-  [ -s "$SCRATCH/display" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+for ((i = 0; i < 1200; i++)); do
+  [ -s "$SCRATCH/display" ] && DISPLAY=":$(cat "$SCRATCH/display")" xdotool getdisplaygeometry >/dev/null 2>&1 &&
+    break
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended at once"
   sleep 0.05
 done
 [ -s "$SCRATCH/display" ] || fail "Xvfb did not start"
