@@ -36,6 +36,7 @@
 #include "save_load_rig.h"
 #include "savegame/load_command.h"
 #include "savegame/save_command.h"
+#include "support/skips.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -557,9 +558,14 @@ class FatMount {
   FatMount(Kind kind, const std::string& image, const std::string& directory)
       : directory_(directory) {
     const std::string quoted = "'" + image + "'";
-    if (std::system(
-            ("truncate -s 8M " + quoted + " && mkfs.vfat -r 16 " + quoted + " >/dev/null 2>&1")
-                .c_str()) != 0) {
+    if (std::system("command -v mkfs.vfat >/dev/null || test -x /usr/sbin/mkfs.vfat") != 0) {
+      problem = "mkfs.vfat missing";
+      toolMissing = true;
+      return;
+    }
+    if (std::system(("truncate -s 8M " + quoted + " && PATH=$PATH:/usr/sbin mkfs.vfat -r 16 " +
+                     quoted + " >/dev/null 2>&1")
+                        .c_str()) != 0) {
       problem = "mkfs.vfat cannot make a FAT file system";
       return;
     }
@@ -571,6 +577,11 @@ class FatMount {
         return;
       }
       mounted_ = true;
+      return;
+    }
+    if (std::system("command -v fusefat >/dev/null") != 0) {
+      problem = "fusefat missing";
+      toolMissing = true;
       return;
     }
     daemon_ = fork();
@@ -615,6 +626,10 @@ class FatMount {
 
   bool mounted() const { return mounted_; }
   std::string problem;
+  // The problem is a tool this machine lacks, which CI installs; the other
+  // problems are the kernel's (no vfat, no FUSE device), which no package
+  // brings.
+  bool toolMissing = false;
 
  private:
   std::string directory_;
@@ -630,6 +645,7 @@ class FatSaveTest : public RealSaveTest {
   void savesAndLoads(FatMount::Kind kind) {
     if (!kRoot) GTEST_SKIP() << "needs root to mount a FAT file system";
     FatMount fat(kind, top_ + "/fat.img", dir_);
+    if (fat.toolMissing) return skipOrFailInCi(fat.problem);
     if (!fat.mounted()) GTEST_SKIP() << fat.problem;
     // The first save makes the file, the next replaces it.
     for (int i = 0; i < 2; ++i) {
