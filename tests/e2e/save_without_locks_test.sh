@@ -28,6 +28,9 @@ run_command() {
   wait_for "│► $entry"
 }
 
+# The leak checker of a sanitizer build does not work under a tracer.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 printf 'an earlier save' >ZARKOVEN.SAV
 start "ZARKOVEN_SEED=7 strace -f -qq -o $CALLS -e trace=flock -e inject=flock:error=ENOLCK $BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla para iniciar"
