@@ -64,25 +64,24 @@ wait_for "EXIT="
 grep -qF "zarkoven: ZARKOVEN_SCALE=big ignorado: o valor que o jogo conhece é fill" scale.err ||
   fail "the line does not name the value and the accepted one: $(cat scale.err)"
 
-# Names with a line feed, passed through the environment of the terminal.
-export ZARKOVEN_LOG="$WORK/new"$'\n'"line/trace.log"
-start "$BIN -nosound -nointro 2>trace.err"
-wait_for "Pressione qualquer tecla para iniciar"
-keys Escape
-wait_for "EXIT=0"
-unset ZARKOVEN_LOG
-[ "$(wc -l <trace.err)" = 1 ] || fail "the trace's name split its line: $(cat trace.err)"
-grep -qF "zarkoven: ZARKOVEN_LOG: $WORK/new\x0Aline/trace.log: " trace.err ||
-  fail "the trace's name is not shown as a value: $(cat trace.err)"
-export ZARKOVEN_AUDIO="wav:$WORK/new"$'\n'"line/sound.wav"
-start "$BIN -nointro 2>sound.err"
-wait_for "Pressione qualquer tecla para iniciar"
-keys Escape
-wait_for "EXIT=0"
-export ZARKOVEN_AUDIO=none
-[ "$(wc -l <sound.err)" = 1 ] || fail "the recording's name split its line: $(cat sound.err)"
-grep -qF "zarkoven: a gravação do som em $WORK/new\x0Aline/sound.wav não pôde começar" sound.err ||
-  fail "the recording's name is not shown as a value: $(cat sound.err)"
+# Starts the game with a variable set, through the environment of the
+# terminal, to a value that names a file with a line feed in its name, and
+# expects the one line that tells of the file to show the name as a value.
+expect_name_shown() {
+  local variable=$1 value=$2 said=$3 before=${!1-} was_set=${!1+set}
+  export "$variable=$value"
+  start "$BIN -nointro 2>name.err"
+  wait_for "Pressione qualquer tecla para iniciar"
+  keys Escape
+  wait_for "EXIT=0"
+  if [ -n "$was_set" ]; then export "$variable=$before"; else unset "$variable"; fi
+  [ "$(wc -l <name.err)" = 1 ] || fail "the name in $variable split its line: $(cat name.err)"
+  grep -qF "$said" name.err || fail "the name in $variable is not shown as a value: $(cat name.err)"
+}
+expect_name_shown ZARKOVEN_LOG "$WORK/new"$'\n'"line/trace.log" \
+  "zarkoven: ZARKOVEN_LOG: $WORK/new\x0Aline/trace.log: "
+expect_name_shown ZARKOVEN_AUDIO "wav:$WORK/new"$'\n'"line/sound.wav" \
+  "zarkoven: a gravação do som em $WORK/new\x0Aline/sound.wav não pôde começar"
 
 # A trace on a disk that fills: a file system of one page, in a mount
 # namespace of the game's own, filled by the menu's moves. What the trace
@@ -94,7 +93,7 @@ start "unshare -m sh -c 'mount -t tmpfs -o size=4k zarkoven $WORK/full || exit 9
 wait_for "Pressione qualquer tecla para iniciar"
 keys Enter
 wait_for "│  SAIR    │"
-for round in 1 2 3 4; do
+for _ in 1 2 3 4; do
   menu_to SAIR
   menu_to STATUS
 done
