@@ -22,10 +22,14 @@ DEB_OUT ?= $(BUILD)-deb
 
 all: build
 
+# The game these commands build has the C++ run-time linked in, for its
+# light start-up; a plain CMake build, as distributions run it, does not.
+STATIC_RUNTIME = -DZARKOVEN_STATIC_RUNTIME=ON
+
 # A build directory configured for the first time leaves the tests out, so
 # that building and playing need no test tools; make test turns them on, and
 # they stay on in that directory.
-configure = cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_FLAGS) >/dev/null
+configure = cmake -S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(STATIC_RUNTIME) $(CMAKE_FLAGS) >/dev/null
 
 build:
 	@scripts/install-deps build
@@ -40,7 +44,7 @@ run:
 
 tests:
 	@scripts/install-deps test
-	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(STATIC_RUNTIME) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: tests
@@ -109,17 +113,47 @@ mutants:
 
 # The game, its launcher, manual pages, desktop entry, AppStream description
 # and icons under $(DESTDIR)$(PREFIX), as make built them, and no package;
-# the list of what went where stays in $(INSTALLED) for uninstall.
+# the list of what went where stays in $(INSTALLED) for uninstall: each file,
+# then each directory that this install or the one before made (DESTDIR
+# too), with a slash at its end, the deepest first. The directories it will
+# make are learnt from an install into a scratch directory first. DESTDIR and
+# PREFIX reach the commands unexpanded, through the environment, so that a
+# path is taken as it is, whatever characters it holds ($ too); only a line
+# feed, which the list cannot hold, and a backslash, which CMake takes for a
+# slash, are refused.
+install uninstall: export INSTALL_BUILD = $(BUILD)
+install uninstall: export INSTALL_DESTDIR = $(value DESTDIR)
+install uninstall: export INSTALL_PREFIX = $(value PREFIX)
+install uninstall: export INSTALL_LIST = $(INSTALLED)
 install:
-	@test -f $(BUILD)/cmake_install.cmake || { echo "install: nothing built in $(BUILD); run make first" >&2; exit 1; }
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > "$(INSTALLED)"
+	@test -f "$$INSTALL_BUILD/cmake_install.cmake" || { echo "install: nothing built in $$INSTALL_BUILD; run make first" >&2; exit 1; }
+	@newline=$$(printf '\nx'); newline=$${newline%x}; \
+	case "$$INSTALL_DESTDIR$$INSTALL_PREFIX" in *"$$newline"*|*\\*) \
+	  echo "install: DESTDIR and PREFIX may hold neither a line feed nor a backslash (CMake reads it as a slash)" >&2; exit 1 ;; esac
+	@probe=$$(mktemp -d) && made=$$probe.made && \
+	DESTDIR="$$probe" cmake --install "$$INSTALL_BUILD" --prefix "$$INSTALL_PREFIX" >/dev/null && \
+	(cd "$$probe" && find . -type d) | while IFS= read -r dir; do \
+	  dir=$$INSTALL_DESTDIR$${dir#.}; \
+	  if [ -n "$$dir" ] && [ ! -d "$$dir" ]; then printf '%s/\n' "$$dir"; fi; \
+	done >"$$made" && rm -rf "$$probe" && \
+	DESTDIR="$$INSTALL_DESTDIR" cmake --install "$$INSTALL_BUILD" --prefix "$$INSTALL_PREFIX" && \
+	{ [ ! -f "$$INSTALL_LIST" ] || grep '/$$' "$$INSTALL_LIST" >>"$$made" || true; } && \
+	{ while IFS= read -r file || [ -n "$$file" ]; do printf '%s%s\n' "$$INSTALL_DESTDIR" "$$file"; done \
+	  <"$$INSTALL_BUILD/install_manifest.txt"; LC_ALL=C sort -ru "$$made"; } >"$$INSTALL_LIST.new" && \
+	rm -f "$$made" && mv -f "$$INSTALL_LIST.new" "$$INSTALL_LIST"
 
-# Removes exactly the files the last install put in place.
+# Removes exactly the files the last install put in place, then the
+# directories it made that are left empty. A file of the list that is gone
+# already is named, and fails the command once the rest is removed.
 uninstall:
-	@test -f "$(INSTALLED)" || { echo "nothing installed from $(BUILD)"; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < "$(INSTALLED)"
-	@rm -f "$(INSTALLED)"
+	@test -f "$$INSTALL_LIST" || { echo "nothing installed from $$INSTALL_BUILD"; exit 1; }
+	@missing=0; while IFS= read -r path || [ -n "$$path" ]; do \
+	  case $$path in \
+	    */) rmdir -- "$${path%/}" 2>/dev/null && echo "removed directory '$${path%/}'" ;; \
+	    *) if [ -e "$$path" ] || [ -L "$$path" ]; then rm -fv -- "$$path"; \
+	       else echo "uninstall: $$path was not there" >&2; missing=1; fi ;; \
+	  esac; \
+	done <"$$INSTALL_LIST"; rm -f -- "$$INSTALL_LIST"; exit $$missing
 
 # The whole suite N times in a row (20 by default) on two CPUs kept busy,
 # CORES=2,3 choosing them: a test that fails now and then shows. Not in CI.

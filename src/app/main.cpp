@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
 
   signals::installTerminationHandlers();
   signals::installCrashHandlers();
-  // Said before a window or the terminal's game screen can hide it.
+  // Said before a window or the terminal's game screen can hide them.
   const char* seedSetting = std::getenv("ZARKOVEN_SEED");
   sayProblem(seedProblem(seedSetting));
+  const char* audioSetting = std::getenv("ZARKOVEN_AUDIO");
+  sayProblem(audioSettingProblem(audioSetting));
   // Under -speech the narration is spoken as well; without a speech server the
   // game says so and plays on unspoken. Opened first, so that the wait for a
   // server comes before any window.
@@ -73,8 +75,7 @@ int main(int argc, char** argv) {
 
   // Under -nosound the audio device is never opened at all; otherwise it is
   // opened by the first tone.
-  auto speaker =
-      makeSpeaker(clock, commandLine.options.noSound ? "none" : std::getenv("ZARKOVEN_AUDIO"));
+  auto speaker = makeSpeaker(clock, commandLine.options.noSound ? "none" : audioSetting);
   SystemRandom random(parseSeed(seedSetting));
   PosixFiles files;
   // A maintainer's trace of the session; a trace that cannot be opened is
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   }
   Game game(traced ? traced->platform() : *untraced);
 
+  // A trace that stopped is told once, at the first finish.
+  bool traceProblemTold = false;
   // Also called from the window's own handlers, which run inside it: the
   // window is finished, not destroyed, and goes with the program.
   bool speaking = spoken.has_value();
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
     clock.attach(nullptr);
     sayProblem(soundProblem);
     sayProblem(speechProblem);
+    if (traceLog && !traceProblemTold) sayProblem(traceLog->problem());
+    traceProblemTold = true;
   };
   signals::setCleanup([&] { finish(TextScreen{}); });
   // Closing the window is the quit command.

@@ -8,13 +8,26 @@
 # closes its window then reaches the server after the window is gone, the
 # order in which a careless teardown shows its fault.
 #
+# Where the test may (as root), the two are real-time tasks on that CPU, the
+# game above the server, so that the server runs exactly when the game waits
+# however busy the machine is, and the test's own commands, some hundreds,
+# run above the machine's other work: a loaded machine slows neither the
+# server nor the test. Elsewhere the server is niced below the game instead,
+# which holds on an idle machine only.
+#
 # Usage: window_quit.sh BINARY WINDOW-TOOL
 CPU=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
-XVFB_WRAP="taskset -c $CPU nice -n 10"
+if chrt -f 1 true 2>/dev/null && renice -n -10 $$ >/dev/null 2>&1; then
+  XVFB_WRAP="taskset -c $CPU chrt -f 1"
+  GAME_WRAP=(taskset -c "$CPU" chrt -f 2)
+else
+  XVFB_WRAP="taskset -c $CPU nice -n 10"
+  GAME_WRAP=(taskset -c "$CPU")
+fi
 source "$(dirname "$0")/window_lib.sh" "$@"
 
 start_game() {
-  start ZARKOVEN_AUDIO=none taskset -c "$CPU" "$BIN" -window -nosound -nointro
+  start ZARKOVEN_AUDIO=none "${GAME_WRAP[@]}" "$BIN" -window -nosound -nointro
   wait_for "Pressione qualquer tecla para iniciar"
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # make deb's package as a player gets it: built from the tree (without its
-# tests, which the suite runs anyway) and lintian-clean, unpacked into a
-# scratch root. Its game answers -help; its desktop entry's command opens the
+# tests, which the suite runs anyway) and lintian-clean, with the source
+# package beside it, unpacked into a scratch root. Its game answers -help; its desktop entry's command opens the
 # window under a virtual X server, and a game saved there lands in the XDG
 # data directory, not in the directory the desktop started it from.
 #
@@ -28,18 +28,48 @@ trap stop_all EXIT
 DEB_BUILD_OPTIONS="nocheck parallel=4" DEB_BUILD_PROFILES=nocheck "$SOURCE/scripts/make-deb" "$SCRATCH/out" \
   >"$SCRATCH/make-deb.log" 2>&1 || fail "make-deb failed: $(tail -40 "$SCRATCH/make-deb.log")"
 deb=$(ls "$SCRATCH"/out/zarkoven_*.deb)
+
+# The source package beside it unpacks, as a distribution unpacks it, into
+# the tree it was made from with debian/ from packaging/debian, which says
+# why nothing can be watched for and has the upstream metadata.
+dsc=$(ls "$SCRATCH"/out/zarkoven_*.dsc 2>/dev/null) || fail "make-deb made no source package"
+ls "$SCRATCH"/out/zarkoven_*.orig.tar.xz >/dev/null 2>&1 || fail "make-deb made no upstream tarball"
+dpkg-source -x "$dsc" "$SCRATCH/source" >"$SCRATCH/source.log" 2>&1 ||
+  fail "dpkg-source -x failed: $(cat "$SCRATCH/source.log")"
+for file in CMakeLists.txt Makefile src/app/main.cpp packaging/zarkoven-desktop; do
+  cmp -s "$SOURCE/$file" "$SCRATCH/source/$file" || fail "the source package's $file is not the tree's"
+done
+diff -r "$SOURCE/packaging/debian" "$SCRATCH/source/debian" >/dev/null ||
+  fail "the source package's debian/ is not packaging/debian"
+for file in watch upstream/metadata; do
+  [ -s "$SCRATCH/source/debian/$file" ] || fail "the source package has no debian/$file"
+done
 ROOT=$SCRATCH/root
 dpkg -x "$deb" "$ROOT" || fail "dpkg -x $deb failed"
 [ -x "$ROOT/usr/games/zarkoven" ] || fail "no /usr/games/zarkoven in the package"
 [ -e "$ROOT/usr/bin" ] && fail "a package of section games has /usr/bin"
 
-# The game's shared libraries, as Debian's rules want, and what it opens at
-# run time in Depends.
-depends=$(dpkg-deb -f "$deb" Depends)
-names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for package in libstdc++6 libtinfo6 libsdl2-2.0-0 zlib1g console-data; do
-  grep -qxF "$package" <<<"$names" || fail "Depends lacks $package: $depends"
+# The game's shared libraries in Depends, as Debian's rules want; SDL's
+# library, which only the window and the sound open at run time, and the
+# console font, which only the window reads, in Recommends: a game in a
+# terminal needs neither, and console-data asks for a keymap when installed.
+field_names() { dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed 's/^ *//; s/ .*//'; }
+depends=$(field_names Depends)
+recommends=$(field_names Recommends)
+for package in libstdc++6 libtinfo6 zlib1g; do
+  grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+for package in libsdl2-2.0-0 console-data; do
+  grep -qxF "$package" <<<"$depends" && fail "Depends has $package: $depends"
+  grep -qxF "$package" <<<"$recommends" || fail "Recommends lacks $package: $recommends"
+done
+
+# Without the font the window says so in one line.
+out=$(env ZARKOVEN_FONT="$SCRATCH/no/font.psf.gz" "$ROOT/usr/games/zarkoven" -window </dev/null 2>&1) &&
+  fail "the window opened without its font"
+if [ "$(wc -l <<<"$out")" != 1 ] || ! grep -qF "$SCRATCH/no/font.psf.gz" <<<"$out"; then
+  fail "without its font the window said: $out"
+fi
 
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ROOT/usr/games/zarkoven" -help </dev/null 2>&1) ||
   fail "zarkoven -help failed: $help"
@@ -47,10 +77,14 @@ if ! grep -qx "Usar:" <<<"$help" || ! grep -q "^   -window " <<<"$help"; then
   fail "-help printed: $help"
 fi
 
+# The server writes its display's number once it takes clients; the test
+# asks that display, its own, whether it answers.
 Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$SCRATCH/display" 2>/dev/null &
 XVFB_PID=$!
-for ((i = 0; i < 400; i++)); do
-  [ -s "$SCRATCH/display" ] && xdotool getdisplaygeometry >/dev/null 2>&1 && break
+for ((i = 0; i < 1200; i++)); do
+  [ -s "$SCRATCH/display" ] && DISPLAY=":$(cat "$SCRATCH/display")" xdotool getdisplaygeometry >/dev/null 2>&1 &&
+    break
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended at once"
   sleep 0.05
 done
 [ -s "$SCRATCH/display" ] || fail "Xvfb did not start"

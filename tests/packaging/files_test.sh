@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The files a desktop and a distribution read pass their own validators: the
 # desktop entry, the AppStream description with the entry beside it as they
-# are installed, and both manual pages, in which mandoc's lint finds nothing.
+# are installed (and with nothing the validator would need the network for),
+# and both manual pages, in which mandoc's lint finds nothing.
 # Both manuals and the README tell of every option the game's usage text
 # names and of every entry of the main menu.
 #
@@ -20,6 +21,11 @@ cp zarkoven.desktop "$SCRATCH/share/applications/"
 cp org.zarkoven.zarkoven.metainfo.xml "$SCRATCH/share/metainfo/"
 out=$(appstreamcli validate-tree --no-net --pedantic "$SCRATCH" 2>&1) ||
   fail "appstreamcli: $out"
+# Until the project has a home on the network the description names no
+# address there: a screenshot that no server gives is worse than none.
+if remote=$(grep -nE '[a-z]+://' org.zarkoven.zarkoven.metainfo.xml); then
+  fail "the AppStream description names an address on the network: $remote"
+fi
 for page in zarkoven.6 pt_BR/zarkoven.6; do
   out=$(mandoc -T lint -W all "$page" 2>&1) && [ -z "$out" ] || fail "mandoc on $page: $out"
 done

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -101,12 +102,31 @@ TEST(SystemClock, NeverGoesBackwards) {
   }
 }
 
+// Each of these returns at once (one that blocked would run into the test's
+// time limit) and leaves nothing on the timeline: its end stays a time
+// between the first wait and the present, so that the next wait lasts its
+// own length from there, cut short neither by a NaN nor by a far past.
 TEST(SystemClock, IgnoresNegativeAndPastWaits) {
   SystemClock clock;
-  for (double seconds : {-1.0, -1e300, 0.0, std::nan("")}) clock.wait(seconds);
+  clock.restartTimeline();
+  const double start = clock.monotonicSeconds();
+  clock.wait(0);
+  for (double seconds :
+       {-1.0, -1e300, 0.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+    clock.wait(seconds);
+    const double end = clock.timeline().end();
+    EXPECT_TRUE(std::isfinite(end)) << seconds;
+    EXPECT_GE(end, start) << seconds;
+    EXPECT_LE(end, clock.monotonicSeconds()) << seconds;
+  }
   clock.sleepUntil(clock.monotonicSeconds() - 5);
   clock.sleepUntil(-1e300);
-  SUCCEED();  // each returned instead of blocking
+  clock.sleepUntil(std::nan(""));
+  // The next wait is placed after the end they left, and lasts to its own.
+  const double end = clock.timeline().end();
+  clock.wait(0.02);
+  EXPECT_GE(clock.timeline().end(), end + 0.02);
+  EXPECT_GE(clock.monotonicSeconds(), clock.timeline().end());
 }
 
 TEST(Timeline, PlacesEachSpanAtTheEndOfThePreviousOne) {

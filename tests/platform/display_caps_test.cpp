@@ -19,6 +19,7 @@
 #include "platform/terminal/capabilities.h"
 #include "platform/terminal/charset.h"
 #include "platform/terminal/display.h"
+#include "support/skips.h"
 #include "support/terminfo_source.h"
 
 namespace zarkoven {
@@ -334,7 +335,7 @@ class TerminalLocale : public ::testing::Test {
     if (!directory_.empty()) std::filesystem::remove_all(directory_);
   }
   void SetUp() override {
-    if (!compiled_) GTEST_SKIP() << "localedef could not compile pt_BR.ISO-8859-1";
+    if (!compiled_) return testing::skipOrFailInCi("localedef could not compile pt_BR.ISO-8859-1");
     environment_.set("LOCPATH", directory_.c_str());
   }
 

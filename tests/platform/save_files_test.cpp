@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -14,13 +16,16 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "save_load_rig.h"
 #include "savegame/load_command.h"
 #include "savegame/save_command.h"
+#include "support/skips.h"
 
 namespace zarkoven::testing {
 namespace {
@@ -432,6 +438,67 @@ TEST_F(RealSaveTest, ASaveHeldByAnotherProgramIsCodeSeventy) {
   EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
 }
 
+// From here on the kernel answers every flock() of this process with `error`,
+// as a file system that keeps no locks does (NFS without its lock daemon:
+// ENOLCK). The file system itself is the real one; the child that calls this
+// plays on it as it would on NFS.
+void refuseLocks(int error) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K,
+               SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(6);
+  }
+}
+
+// Without locks the save still goes through a new file renamed over the old
+// one, so that the previous save stays whole whatever fails, and a load reads
+// the one save or the other.
+TEST_F(RealSaveTest, WhereTheFileSystemKeepsNoLocksTheGameSavesAndLoadsWithout) {
+  for (int error : {ENOLCK, ENOSYS, EOPNOTSUPP}) {
+    SCOPED_TRACE(strerrorname_np(error));
+    const auto noLocks = [error] { refuseLocks(error); };
+    put("ZARKOVEN.SAV", recordBytes(kEarlierMoney), 0640);
+    const ino_t before = info("ZARKOVEN.SAV").st_ino;
+    EXPECT_EQ(save(noLocks).messages, kSaved);
+    EXPECT_NE(info("ZARKOVEN.SAV").st_ino, before) << "not written through a new file";
+    EXPECT_EQ(info("ZARKOVEN.SAV").st_mode & 07777, 0640u);
+    EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+    EXPECT_EQ(names(), std::vector<std::string>{"ZARKOVEN.SAV"});
+    put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+    const Outcome loaded = load(noLocks);
+    EXPECT_EQ(loaded.messages, kLoaded);
+    EXPECT_EQ(loaded.money, kEarlierMoney);
+  }
+  // A file system that fails the lock for any other reason still fails the
+  // save, as a lock held by another program does.
+  EXPECT_EQ(save([] { refuseLocks(EWOULDBLOCK); }).messages, saveFailed(70));
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+}
+
+// What a game killed in its save left cannot be told, without locks, from the
+// file of a game saving at this moment: it stays, and the saves go on.
+TEST_F(RealSaveTest, WithoutLocksTheFileOfAKilledSaveStays) {
+  const auto noLocks = [] { refuseLocks(ENOLCK); };
+  put("ZARKOVEN.SAV", recordBytes(kEarlierMoney));
+  killBeforeTheRename_ = true;
+  EXPECT_FALSE(save(noLocks).finished);
+  killBeforeTheRename_ = false;
+  EXPECT_EQ(content("ZARKOVEN.SAV"), recordBytes(kEarlierMoney));
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(save(noLocks).messages, kSaved);
+  EXPECT_EQ(names(), left);
+  EXPECT_EQ(moneyIn(content("ZARKOVEN.SAV")), kSavedMoney);
+  EXPECT_EQ(load(noLocks).messages, kLoaded);
+}
+
 // Binds `source` over `target` in a mount namespace of this process's own:
 // no other process sees the mount, and it ends with the process whatever
 // happens to the test. False when this machine allows no such mount.
@@ -491,9 +558,14 @@ class FatMount {
   FatMount(Kind kind, const std::string& image, const std::string& directory)
       : directory_(directory) {
     const std::string quoted = "'" + image + "'";
-    if (std::system(
-            ("truncate -s 8M " + quoted + " && mkfs.vfat -r 16 " + quoted + " >/dev/null 2>&1")
-                .c_str()) != 0) {
+    if (std::system("command -v mkfs.vfat >/dev/null || test -x /usr/sbin/mkfs.vfat") != 0) {
+      problem = "mkfs.vfat missing";
+      toolMissing = true;
+      return;
+    }
+    if (std::system(("truncate -s 8M " + quoted + " && PATH=$PATH:/usr/sbin mkfs.vfat -r 16 " +
+                     quoted + " >/dev/null 2>&1")
+                        .c_str()) != 0) {
       problem = "mkfs.vfat cannot make a FAT file system";
       return;
     }
@@ -505,6 +577,11 @@ class FatMount {
         return;
       }
       mounted_ = true;
+      return;
+    }
+    if (std::system("command -v fusefat >/dev/null") != 0) {
+      problem = "fusefat missing";
+      toolMissing = true;
       return;
     }
     daemon_ = fork();
@@ -549,6 +626,10 @@ class FatMount {
 
   bool mounted() const { return mounted_; }
   std::string problem;
+  // The problem is a tool this machine lacks, which CI installs; the other
+  // problems are the kernel's (no vfat, no FUSE device), which no package
+  // brings.
+  bool toolMissing = false;
 
  private:
   std::string directory_;
@@ -564,6 +645,7 @@ class FatSaveTest : public RealSaveTest {
   void savesAndLoads(FatMount::Kind kind) {
     if (!kRoot) GTEST_SKIP() << "needs root to mount a FAT file system";
     FatMount fat(kind, top_ + "/fat.img", dir_);
+    if (fat.toolMissing) return skipOrFailInCi(fat.problem);
     if (!fat.mounted()) GTEST_SKIP() << fat.problem;
     // The first save makes the file, the next replaces it.
     for (int i = 0; i < 2; ++i) {

@@ -30,6 +30,7 @@
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "support/doubles.h"
+#include "support/skips.h"
 
 namespace zarkoven {
 namespace {
@@ -367,7 +368,7 @@ TEST_F(SpeakerTest, DeviceOpensAtTheFirstToneAndFallsBackToSilence) {
   SystemClock clock;
   {
     SdlDriver driver("dummy");
-    if (sdlIsMapped()) GTEST_SKIP() << "SDL was loaded before this test";
+    if (sdlIsMapped()) return testing::skipOrFailInCi("SDL was loaded before this test");
     for (const char* setting : {static_cast<const char*>(nullptr), "auto", "sdl"}) {
       auto speaker = makeSpeaker(clock, setting);
       auto* device = dynamic_cast<DeviceSpeaker*>(speaker.get());

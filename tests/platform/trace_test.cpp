@@ -2,11 +2,16 @@
 #include "platform/system/trace.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,6 +125,77 @@ TEST_F(TraceTest, ATraceThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_FALSE(trace::Log::open(bad, time_, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
   }
+  // A name is shown as a value is: one line, whatever it holds.
+  std::string error;
+  EXPECT_FALSE(trace::Log::open(dir_ + "/new\nline/trace.log", time_, error));
+  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  EXPECT_NE(error.find(dir_ + "/new\\x0Aline/trace.log: "), std::string::npos) << error;
+}
+
+// A trace that the disk stops taking: each line in it is whole, the game is
+// told why in one line for its end, and nothing more is written.
+class FullTraceTest : public TraceTest {
+ protected:
+  // Writes lines into the trace in a child process, after `limit` ran there,
+  // until the trace has stopped and for a few lines more. Sets problem_ to
+  // what the trace says then, and checks the trace as the child sees it.
+  void writeUntilItStops(const std::function<void()>& limit) {
+    const testing::ChildOutput child = testing::inChildProcess([&](int out) {
+      alarm(10);
+      signal(SIGXFSZ, SIG_IGN);
+      limit();
+      std::string error;
+      auto log = trace::Log::open(path(), time_, error);
+      if (!log) _exit(2);
+      const std::string event(50, 'e');
+      for (int i = 0; i < 10000 && log->problem().empty(); ++i) log->write(event);
+      for (int i = 0; i < 3; ++i) log->write("after the stop");
+      const auto bytes = fileContent(path());
+      const std::string text = log->problem() + '\0' + std::string(bytes.begin(), bytes.end());
+      _exit(::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    });
+    ASSERT_TRUE(child.finished);
+    const std::size_t end = child.text.find('\0');
+    ASSERT_NE(end, std::string::npos);
+    problem_ = child.text.substr(0, end);
+    const std::string trace = child.text.substr(end + 1);
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << "the last line is cut";
+    traceBytes_ = trace.size();
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_EQ(line.size(), 61u) << line;
+      EXPECT_EQ(line.find("after the stop"), std::string::npos);
+    }
+  }
+  std::size_t traceBytes_ = 0;
+  std::string problem_;
+};
+
+TEST_F(FullTraceTest, AFileSizeLimitStopsTheTraceAtItsLastWholeLine) {
+  writeUntilItStops([] {
+    rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_LE(traceBytes_, 1000u);
+  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + path() +
+                          " parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu "
+                          "sem ele.");
+}
+
+// A file system of one page, mounted over the trace's directory in a mount
+// namespace of the child's own: the disk really fills.
+TEST_F(FullTraceTest, AFullDiskStopsTheTraceAtItsLastWholeLine) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  writeUntilItStops([this] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("zarkoven", dir_.c_str(), "tmpfs", 0, "size=4k") != 0) {
+      _exit(4);
+    }
+  });
+  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + path() +
+                          " parou (o disco está cheio); o jogo seguiu sem ele.");
 }
 
 }  // namespace

@@ -101,5 +101,43 @@ TEST_F(WavSetting, APathThatTakesNoRecordingIsToldInOneLine) {
   }
 }
 
+// A path is shown as a value is: a line feed in it does not split the line.
+TEST_F(WavSetting, ThePathInTheLineIsShownAsAValue) {
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const Outcome outcome = speakerFor("wav:" + dir + "/new\nline/sound.wav");
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_EQ(outcome.problem, "a gravação do som em " + dir +
+                                 "/new\\x0Aline/sound.wav não pôde começar (a pasta não existe); "
+                                 "o jogo seguiu sem ela.");
+}
+
+// A value that the setting does not know is told in one line, naming it and
+// the values it knows; the game goes on as with auto.
+TEST(AudioSetting, AValueTheGameDoesNotKnowIsToldByName) {
+  for (const char* known :
+       {static_cast<const char*>(nullptr), "", "auto", "none", "wav:", "wav:/tmp/sound.wav"}) {
+    EXPECT_EQ(audioSettingProblem(known), "") << (known ? known : "(unset)");
+  }
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"sdl", "sdl"},
+      {"AUTO", "AUTO"},
+      {"None ", "None "},
+      {"wav", "wav"},
+      {"off\n", "off\\x0A"},
+      {"1234567890123456789012345678901234567890X", "1234567890123456789012345678901234567890..."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(audioSettingProblem(c.text),
+              "ZARKOVEN_AUDIO=" + std::string(c.shown) +
+                  " ignorado: os valores são auto, none e wav:ARQUIVO; o jogo segue com auto, o "
+                  "som do dispositivo.")
+        << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace zarkoven::testing

@@ -19,6 +19,7 @@
 #include "platform/window/display_probe.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_keys.h"
+#include "support/skips.h"
 
 namespace zarkoven::window {
 namespace {
@@ -113,7 +114,7 @@ class OffscreenWindow : public ::testing::Test {
     ASSERT_TRUE(loaded) << error;
     font_ = *loaded;
     window_ = Window::open(font_, clock_, error);
-    if (!window_) GTEST_SKIP() << "no off-screen video: " << error;
+    if (!window_) return testing::skipOrFailInCi("no off-screen video: " + error);
     pushEvent_ = sdl::functions().SDL_PushEvent;
   }
 

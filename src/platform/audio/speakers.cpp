@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+
+#include "platform/shown_text.h"
 
 namespace zarkoven {
 namespace {
@@ -52,6 +55,18 @@ void PacedSpeaker::play(std::span<const Tone> tones, std::string_view /*source*/
   sound(tones, lastEnd_ ? std::max(0.0, start - *lastEnd_) : 0);
   lastEnd_ = start + total;
   timeline_.waitForEnd();
+}
+
+std::string audioSettingProblem(const char* audioSetting) {
+  if (audioSetting == nullptr) return {};
+  const std::string_view setting = audioSetting;
+  if (setting.empty() || setting == "auto" || setting == "none" || setting.starts_with("wav:")) {
+    return {};
+  }
+  constexpr std::size_t kShownBytes = 40;
+  return "ZARKOVEN_AUDIO=" + shownText(setting, kShownBytes) +
+         " ignorado: os valores são auto, none e wav:ARQUIVO; o jogo segue com auto, o som do "
+         "dispositivo.";
 }
 
 }  // namespace zarkoven

@@ -107,6 +107,11 @@ class DeviceSpeaker : public Speaker {
 // (recordingProblem() then says why).
 std::unique_ptr<Speaker> makeSpeaker(SystemClock& clock, const char* audioSetting);
 
+// One line for standard error when ZARKOVEN_AUDIO is set to a value that
+// makeSpeaker() does not know, naming it and the values it knows; empty for
+// those values, unset and empty.
+std::string audioSettingProblem(const char* audioSetting);
+
 // Why the speaker's recording stopped, for one line on standard error at the
 // end; empty when it did not (and for every speaker that does not record).
 std::string recordingProblem(const Speaker& speaker);

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/shown_text.h"
+#include "platform/system/write_problems.h"
+
 namespace zarkoven {
 namespace {
 
@@ -45,30 +48,6 @@ int writeAllAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
     offset += n;
   }
   return 0;
-}
-
-// What a player reads for an errno of opening or writing the recording. ESPIPE
-// stands for a FIFO or a socket, which take no header written at the start.
-std::string reasonOf(int error) {
-  switch (error) {
-    case EFBIG:
-      return "o limite de tamanho de arquivo foi atingido";
-    case ENOSPC:
-      return "o disco está cheio";
-    case ENOENT:
-      return "a pasta não existe";
-    case EACCES:
-    case EPERM:
-      return "sem permissão de escrita";
-    case EROFS:
-      return "o disco é só de leitura";
-    case EISDIR:
-      return "é uma pasta";
-    case ESPIPE:
-      return "é um FIFO ou um socket, não um arquivo";
-    default:
-      return std::strerror(error);
-  }
 }
 
 bool isStream(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
@@ -104,8 +83,8 @@ int openRecording(const std::string& path, int& error) {
 
 // One line for standard error: `what` happened to the recording, and why.
 std::string recordingLine(const std::string& path, std::string_view what, int error) {
-  return "a gravação do som em " + path + " " + std::string(what) + " (" + reasonOf(error) +
-         "); o jogo seguiu sem ela.";
+  return "a gravação do som em " + shownText(path) + " " + std::string(what) + " (" +
+         writeProblemReason(error) + "); o jogo seguiu sem ela.";
 }
 
 constexpr std::string_view kNotStarted = "não pôde começar";

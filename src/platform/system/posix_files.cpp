@@ -62,6 +62,20 @@ int lockRetrying(int fd, int operation) {
   return errorOf([&] { return ::flock(fd, operation | LOCK_NB); });
 }
 
+// True for the answer of a file system that keeps no locks at all: NFS
+// without its lock daemon (ENOLCK), or one that has no flock() (ENOSYS,
+// EOPNOTSUPP).
+bool offersNoLocks(int error) { return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Takes the lock where the file system keeps locks. Where it keeps none, no
+// other game can hold one either: the save and the load go on without, as
+// safe as the rename makes them (a load reads the old save or the new one,
+// never a part of either).
+int lockWherePossible(int fd, int operation) {
+  const int error = lockRetrying(fd, operation);
+  return offersNoLocks(error) ? 0 : error;
+}
+
 int fileStatus(int fd, struct stat& info) {
   return errorOf([&] { return ::fstat(fd, &info); });
 }
@@ -152,7 +166,7 @@ int PosixFiles::open(const std::string& name, Use use, Handle& handle) {
   };
   if (int e = fileStatus(fd, info)) return fail(e);
   if (!S_ISREG(info.st_mode)) return fail(EINVAL);
-  if (int e = lockRetrying(fd, use == Use::Save ? LOCK_EX : LOCK_SH)) return fail(e);
+  if (int e = lockWherePossible(fd, use == Use::Save ? LOCK_EX : LOCK_SH)) return fail(e);
   std::string path;
   if (int e = resolvedPath(name, fd, path)) return fail(e);
   handle = fd;
@@ -225,8 +239,9 @@ int PosixFiles::createTemporary(Handle beside, const std::string& prefix, Handle
       continue;
     }
     // Another game's clean-up may have taken the new file for a leftover
-    // before the lock: then it is gone, and another name is tried.
-    if (lockRetrying(fd, LOCK_EX) != 0 || !stillNamed(path, fd)) {
+    // before the lock: then it is gone, and another name is tried. Without
+    // locks no clean-up takes it (see removeLeftovers).
+    if (lockWherePossible(fd, LOCK_EX) != 0 || !stillNamed(path, fd)) {
       ::close(fd);
       continue;
     }
@@ -309,7 +324,8 @@ int PosixFiles::removeLeftovers(Handle beside, const std::string& prefix) {
     });
     if (fd < 0) continue;
     // A game still writing it holds its lock; and the name must still be the
-    // file that was locked.
+    // file that was locked. Where the file system keeps no locks, a file in
+    // use cannot be told from a leftover, and each stays.
     struct stat locked{};
     if (lockRetrying(fd, LOCK_EX) == 0 && fileStatus(fd, locked) == 0 &&
         nameStatus(dirFd, name.c_str(), named, AT_SYMLINK_NOFOLLOW) == 0 &&

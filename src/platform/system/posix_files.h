@@ -12,7 +12,8 @@ namespace zarkoven {
 // a file in the current directory. Interrupted calls are repeated; every other
 // failure is returned as its errno. The holds of FileAccess are flock() locks,
 // which every game takes, so that one game never reads or removes what another
-// is still writing.
+// is still writing; on a file system that keeps no locks (NFS without its lock
+// daemon) the files are used without them.
 class PosixFiles : public FileAccess {
  public:
   int open(const std::string& name, Use use, Handle& handle) override;

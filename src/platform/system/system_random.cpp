@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/system/system_random.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "platform/bits.h"
+#include "platform/shown_text.h"
 
 namespace zarkoven {
 
@@ -33,19 +33,7 @@ std::string seedProblem(const char* text) {
   if (text == nullptr || *text == '\0' || parseSeed(text)) return {};
   // Enough to recognise the value; a line of a screen at most.
   constexpr std::size_t kShownBytes = 40;
-  std::string shown;
-  const std::size_t length = std::strlen(text);
-  for (std::size_t i = 0; i < std::min(length, kShownBytes); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += static_cast<char>(byte);
-    } else {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    }
-  }
-  if (length > kShownBytes) shown += "...";
-  return "ZARKOVEN_SEED=" + shown +
+  return "ZARKOVEN_SEED=" + shownText(text, kShownBytes) +
          " ignorado: a semente é um número inteiro de 0 a 4294967295; o jogo segue com uma "
          "semente do relógio.";
 }

@@ -35,8 +35,8 @@ class SystemRandom : public RandomSource {
 std::optional<std::uint32_t> parseSeed(const char* text);
 
 // One line for standard error when ZARKOVEN_SEED is set to something that is
-// no seed, naming it (bytes that are no printable ASCII as \xNN, so that the
-// line cannot drive the terminal); empty when it is a seed, unset or empty.
+// no seed, naming it as shownText() shows a value; empty when it is a seed,
+// unset or empty.
 std::string seedProblem(const char* text);
 
 }  // namespace zarkoven

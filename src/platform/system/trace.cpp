@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "platform/shown_text.h"
+#include "platform/system/write_problems.h"
 
 namespace zarkoven::trace {
 
@@ -34,24 +38,26 @@ std::unique_ptr<Log> Log::open(const std::string& path, MonotonicTime& time, std
   // the check below refuses it anyway.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    error = "ZARKOVEN_LOG: " + path + ": " + std::strerror(errno);
+    error = "ZARKOVEN_LOG: " + shownText(path) + ": " + std::strerror(errno);
     return nullptr;
   }
   struct stat status{};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    error = "ZARKOVEN_LOG: " + path + ": not a plain file";
+    error = "ZARKOVEN_LOG: " + shownText(path) + ": not a plain file";
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return std::unique_ptr<Log>(new Log(fd, time));
+  return std::unique_ptr<Log>(new Log(fd, path, time));
 }
 
-Log::Log(int fd, MonotonicTime& time) : fd_(fd), time_(time), start_(time.monotonicSeconds()) {}
+Log::Log(int fd, std::string path, MonotonicTime& time)
+    : fd_(fd), path_(std::move(path)), time_(time), start_(time.monotonicSeconds()) {}
 
 Log::~Log() { ::close(fd_); }
 
 void Log::write(std::string_view event) {
+  if (error_ != 0) return;
   std::string line = format("%10.4f ", time_.monotonicSeconds() - start_);
   line.append(event);
   line.push_back('\n');
@@ -61,9 +67,26 @@ void Log::write(std::string_view event) {
   while (written < line.size()) {
     const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : ENOSPC;
+      break;
+    }
     written += static_cast<std::size_t>(n);
   }
+  if (error_ == 0 || written == 0) return;
+  // The part of the line that was written goes again, so that the trace ends
+  // with the last whole line. The file is appended to: the line began where
+  // the file now ends, less what of it was written.
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end >= static_cast<off_t>(written)) {
+    static_cast<void>(::ftruncate(fd_, end - static_cast<off_t>(written)));
+  }
+}
+
+std::string Log::problem() const {
+  if (error_ == 0) return {};
+  return "o registro ZARKOVEN_LOG em " + shownText(path_) + " parou (" +
+         writeProblemReason(error_) + "); o jogo seguiu sem ele.";
 }
 
 std::string keyBytes(std::string_view key) {

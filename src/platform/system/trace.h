@@ -26,14 +26,22 @@ class Log {
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
-  // One line: the time stamp, the event, a line feed.
+  // One line: the time stamp, the event, a line feed. A line the file does
+  // not take whole (a full disk, a file-size limit) is taken back, and the
+  // trace stops there; the game goes on.
   void write(std::string_view event);
 
+  // Why the trace stopped, as one line for standard error once the terminal
+  // is restored; empty while it goes on.
+  std::string problem() const;
+
  private:
-  Log(int fd, MonotonicTime& time);
+  Log(int fd, std::string path, MonotonicTime& time);
   int fd_;
+  std::string path_;
   MonotonicTime& time_;
   double start_;
+  int error_ = 0;
 };
 
 // The key string's bytes in hex, as the trace and its tests show them.

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "platform/raster/picture.h"
 #include "platform/sdl/sdl_library.h"
+#include "platform/shown_text.h"
 #include "platform/system/signals.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
@@ -140,7 +142,15 @@ bool Window::startVideo(const DisplayProbe& probe, std::string& error) {
 
 bool Window::makeWindow(std::string& error) {
   Sdl& s = *sdl_;
-  scaling_ = scalingNamed(std::getenv("ZARKOVEN_SCALE"));
+  const char* scaleSetting = std::getenv("ZARKOVEN_SCALE");
+  scaling_ = scalingNamed(scaleSetting);
+  // A value the window does not know is told, as a seed that is no seed is.
+  if (scaleSetting && *scaleSetting && scaling_ != Scaling::Fill) {
+    std::fprintf(stderr,
+                 "zarkoven: ZARKOVEN_SCALE=%s ignorado: o valor que o jogo conhece é fill; a "
+                 "janela segue ampliada por múltiplos inteiros.\n",
+                 shownText(scaleSetting, 40).c_str());
+  }
   // Filling at 4:3, the window starts as the VGA's monitor showed the mode.
   const int height = scaling_ == Scaling::Fill ? kPictureWidth * 3 / 4 : kPictureHeight;
   s.window =
