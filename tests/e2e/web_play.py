@@ -97,12 +97,16 @@ class Player:
             self.key("Down")
             self.wait_for(f"│► {MENU_ENTRIES[current]}│")
 
+    def drawn_whole(self, where):
+        """Where a player draws only what changed, that it drew it all."""
+
     def fight(self):
         """ATAQUE until the battle is won, a key for each closing message."""
         for _ in range(20):
             self.key("Enter")
             self.wait_gone("│► ATAQUE  │")
             end = self.wait_for("│► ATAQUE  │", "│ MORREU             │", "│ A ESPERANÇA DE     │")
+            self.drawn_whole("after a turn")
             if end == "│ A ESPERANÇA DE     │":
                 raise Failure("seed 7 should win its first battle")
             if end == "│ MORREU             │":
@@ -157,6 +161,7 @@ class Player:
         self.key("Enter")
         self.wait_for("│ JOGO SALVO EM      │")
         checkpoints["saved"] = self.rows()
+        self.drawn_whole("the saved message")
         self.key("Enter")
         self.wait_for("│► SALVAR  │")
 
@@ -298,6 +303,26 @@ class Browser(Player):
                           f"palette: {', '.join(f'{c:06X}' for c in strange)}")
         if size[0] % 640 or size[1] % 400 or size[0] // 640 != size[1] // 400:
             raise Failure(f"{where}: the canvas is {size}, no whole multiple of 640x400")
+
+    def drawn_whole(self, where):
+        """The canvas as the changed cells left it is the canvas drawn whole:
+        no changed cell was missed."""
+        differing = self.run("""
+            const canvas = document.getElementById('picture');
+            const context = canvas.getContext('2d');
+            const kept = context.getImageData(0, 0, canvas.width, canvas.height).data;
+            Module._zarkovenRepaint();
+            const whole = context.getImageData(0, 0, canvas.width, canvas.height).data;
+            let differing = 0;
+            for (let i = 0; i < kept.length; i += 4) {
+              if (kept[i] !== whole[i] || kept[i + 1] !== whole[i + 1] || kept[i + 2] !== whole[i + 2])
+                ++differing;
+            }
+            return differing;
+        """)
+        if differing:
+            raise Failure(f"{where}: {differing} pixels of the canvas differ from the picture "
+                          "drawn whole")
 
     def accessibility(self):
         """The page's accessibility tree: each node that is not ignored, with
