@@ -24,6 +24,9 @@ namespace {
 constexpr double kAmplitude = 0.2 * 32767;
 // Samples that would start closer to the present than this count as late.
 constexpr double kLateSeconds = 0.005;
+// A tune is handed to the page in buffers of about this length, so that a
+// long one does not take the memory of all its samples at once.
+constexpr double kBufferSeconds = 0.25;
 
 }  // namespace
 
@@ -54,11 +57,19 @@ void WebSpeaker::Scheduled::sound(std::span<const Tone> tones, double gapSeconds
   } else {
     wave_->render(0, gapSeconds, samples_);
   }
-  for (const Tone& tone : tones) wave_->render(tone.frequency, playableSeconds(tone), samples_);
-  if (samples_.empty()) return;
-  pageAudioPlay(samples_.data(), static_cast<int>(samples_.size()),
-                static_cast<double>(nextFrame_) / rate, kIdleSeconds);
-  nextFrame_ += static_cast<std::int64_t>(samples_.size());
+  const auto hand = [&] {
+    if (samples_.empty()) return;
+    pageAudioPlay(samples_.data(), static_cast<int>(samples_.size()),
+                  static_cast<double>(nextFrame_) / rate, kIdleSeconds);
+    nextFrame_ += static_cast<std::int64_t>(samples_.size());
+    samples_.clear();
+  };
+  const auto buffer = static_cast<std::size_t>(kBufferSeconds * rate);
+  for (const Tone& tone : tones) {
+    wave_->render(tone.frequency, playableSeconds(tone), samples_);
+    if (samples_.size() >= buffer) hand();
+  }
+  hand();
 }
 
 }  // namespace zarkoven::web
