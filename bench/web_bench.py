@@ -500,15 +500,17 @@ def main():
         browser.wait_until("window.probe && probe.bannerFrame > 0", "the peer")
         peer_picture, peer_frame = key_latencies(browser, None)
         row("Web page: key press to changed picture",
-            f"{ms(frame)}; peer {statistics.median(peer_frame):.2f} ms: "
-            f"{statistics.median(frame) / statistics.median(peer_frame):.2f}x the peer "
-            f"(to the picture in the canvas: {statistics.median(picture):.2f} ms, peer "
-            f"{statistics.median(peer_picture):.2f} ms)", "< 0.5 ms",
+            f"{ms(picture)} to the picture in the canvas, peer {statistics.median(peer_picture):.2f}"
+            f" ms; {statistics.median(frame):.2f} ms (max {max(frame):.2f}) with the frame that "
+            f"paints it, peer {statistics.median(peer_frame):.2f} ms: "
+            f"{statistics.median(frame) / statistics.median(peer_frame):.2f}x the peer",
+            "< 0.5 ms to the picture",
             "Down at the main menu: the main thread's work from the keydown event to the new "
-            "picture in the canvas (the last putImageData or drawImage), and from the start of "
-            "the next animation frame to the task after it, when that frame has been painted; "
-            "the wait for the frame itself is left out. The peer: a canvas of the same size "
-            "that draws the two cells with fillText.")
+            "picture in the canvas (the last putImageData or drawImage), then with the work of "
+            "the next animation frame, from its start to the task after it, when that frame has "
+            "been painted; the wait for the frame itself is left out. The page's clock counts "
+            "tenths of a millisecond. The peer: a canvas of the same size that draws the two "
+            "cells with fillText.")
 
         browser.open("file://" + page + "?seed=7%20-nointro")
         browser.wait_until("window.probe && probe.bannerFrame > 0", "the banner")
