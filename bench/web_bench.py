@@ -25,7 +25,7 @@ import tempfile
 import threading
 import time
 
-LOADS = 7
+LOADS = 15
 MOVES = 30
 IDLE_SECONDS = 5
 SETTLE_SECONDS = 1
