@@ -4,11 +4,13 @@
 // when a game ends, its last screen stays until the player asks for a new one.
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/flow.h"
 #include "frame/startup.h"
 #include "game/game.h"
+#include "game/game_tables.h"
 #include "platform/audio/speakers.h"
 #include "platform/front_end.h"
 #include "platform/system/system_clock.h"
@@ -18,6 +20,20 @@
 #include "platform/web/page.h"
 #include "platform/web/query.h"
 #include "platform/web/web_speaker.h"
+#include "savegame/save_record.h"
+
+namespace {
+
+// A file offered as the save is judged as ABRIR judges the save it reads.
+zarkoven::web::Upload judgeUpload(std::span<const std::uint8_t> bytes) {
+  using namespace zarkoven;
+  if (bytes.size() != kSaveRecordSize) return web::Upload::Invalid;
+  const SaveRecord record = decodeSaveRecord(bytes.first<kSaveRecordSize>());
+  if (!hasCurrentTag(record)) return web::Upload::OtherVersion;
+  return couldComeFromPlay(record, loadGameTables()) ? web::Upload::Taken : web::Upload::Invalid;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zarkoven;
@@ -26,6 +42,7 @@ int main(int argc, char** argv) {
   for (;;) {
     SystemClock clock;
     web::Page page(web::kConsoleFont, clock);
+    page.checkUploadsWith(judgeUpload);
     const bool noSound = commandLine.help || commandLine.options.noSound;
     page.wantSound(!noSound);
     std::unique_ptr<Speaker> speaker;

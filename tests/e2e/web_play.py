@@ -6,13 +6,20 @@ Opens build-web/zarkoven.html from file:// in headless Chromium with
 "?seed=7 -nointro", reads the screen from its #screen element and plays: the
 banner, full screen by a double click and F11, the main menu after the sweep
 (its tones scheduled in Web Audio after the key), a touch button moving the
-cursor, a won battle, the shop, SALVAR, a page reload, ABRIR restoring the
-hero, "Baixar ZARKOVEN.SAV", an invalid file uploaded and refused, the native
-game's save dropped on the page and loaded, SAIR and "Jogar de novo", and
--nosound opening no audio at all. The native game plays the same keys with the
-same seed in tmux first: its screens at each step and its save must be the
-page's (the play time aside). Only the 16 palette colours may be on the
-canvas, at every scale and pixel density.
+cursor, a won battle, the shop, SALVAR, the sound suspended after silence and
+resumed by the next tune, a page reload, ABRIR restoring the hero, "Baixar
+ZARKOVEN.SAV", files that are no save refused before they replace anything
+(a photo dropped, a file of the wrong length, another version's save, a hero
+no game could reach), the native game's save dropped on the page and loaded,
+a value far too long in the save's storage key and a full storage without a
+save, the keys back on the game however the file chooser ends, the narration's
+live region and the page's accessibility tree, a gamepad (a stand-in
+navigator.getGamepads), a small window and two phones, pixel densities of 1.5,
+2 and 2.625, SAIR and "Jogar de novo", and -nosound opening no audio at all.
+The native game plays the same keys with the same seed in tmux first: its
+screens at each step and its save must be the page's (the play time aside).
+At whole multiples only the 16 palette colours may be on the screen, at every
+pixel density: the screenshots say so, not only the canvas.
 
 Usage: web_play.py PAGE NATIVE-BINARY
 Exits 77 (skipped) when Chromium, its driver, Selenium or the page is missing,
@@ -90,12 +97,16 @@ class Player:
             self.key("Down")
             self.wait_for(f"│► {MENU_ENTRIES[current]}│")
 
+    def drawn_whole(self, where):
+        """Where a player draws only what changed, that it drew it all."""
+
     def fight(self):
         """ATAQUE until the battle is won, a key for each closing message."""
         for _ in range(20):
             self.key("Enter")
             self.wait_gone("│► ATAQUE  │")
             end = self.wait_for("│► ATAQUE  │", "│ MORREU             │", "│ A ESPERANÇA DE     │")
+            self.drawn_whole("after a turn")
             if end == "│ A ESPERANÇA DE     │":
                 raise Failure("seed 7 should win its first battle")
             if end == "│ MORREU             │":
@@ -150,35 +161,40 @@ class Player:
         self.key("Enter")
         self.wait_for("│ JOGO SALVO EM      │")
         checkpoints["saved"] = self.rows()
+        self.drawn_whole("the saved message")
         self.key("Enter")
         self.wait_for("│► SALVAR  │")
 
 
 class Terminal(Player):
-    """The native game in tmux, 80x25."""
+    """The native game in tmux, 80x25, in a UTF-8 locale whatever the test's."""
 
     KEYS = {"Enter": "Enter", "Down": "Down", "Up": "Up", "Escape": "Escape"}
+    ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
     def __init__(self, binary, directory):
         self.socket = f"zk-web-{os.getpid()}"
         command = (f"cd {directory} && TERM=tmux-256color ZARKOVEN_AUDIO=none ZARKOVEN_SEED=7 "
                    f"{binary} -nosound -nointro; echo EXIT=$?; sleep 600")
-        subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-s", "game", "-x", "80", "-y", "25", command], check=True)
+        self.tmux("new-session", "-d", "-s", "game", "-x", "80", "-y", "25", command)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *arguments],
+                              check=True, capture_output=True, env=self.ENVIRONMENT,
+                              encoding="utf-8").stdout
 
     def screen(self):
-        return subprocess.run(["tmux", "-L", self.socket, "capture-pane", "-t", "game", "-p"],
-                              capture_output=True, text=True).stdout
+        return self.tmux("capture-pane", "-t", "game", "-p")
 
     def rows(self):
         return super().rows()[:25]
 
     def key(self, name):
-        subprocess.run(["tmux", "-L", self.socket, "send-keys", "-t", "game", self.KEYS[name]],
-                       check=True)
+        self.tmux("send-keys", "-t", "game", self.KEYS[name])
 
     def stop(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True,
+                       env=self.ENVIRONMENT)
 
 
 class Browser(Player):
@@ -196,12 +212,29 @@ class Browser(Player):
     def key(self, name):
         self.chain(self.driver).send_keys(self.keys[name]).perform()
 
+    def run(self, script, *arguments):
+        return self.driver.execute_script(script, *arguments)
+
+    def cdp(self, command, **parameters):
+        return self.driver.execute_cdp_cmd(command, parameters)
+
+    def until(self, check, what, limit=TIMEOUT):
+        """Waits until check() is true; returns its value."""
+        end = time.monotonic() + limit
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.monotonic() > end:
+                raise Failure(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
     def type_character(self, character):
         """A key press that types the character, as a keyboard layout or an
         input method sends it."""
         for kind in ("keyDown", "keyUp"):
-            self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
-                "type": kind, "key": character, "text": character if kind == "keyDown" else ""})
+            self.cdp("Input.dispatchKeyEvent", type=kind, key=character,
+                     text=character if kind == "keyDown" else "")
 
     def by_id(self, name):
         return self.driver.find_element("id", name)
@@ -209,27 +242,100 @@ class Browser(Player):
     def note(self):
         return self.by_id("note").text
 
-    def strange_colours(self):
-        """The canvas's colours outside the palette, and its backing and CSS sizes."""
-        found = self.driver.execute_script("""
+    def stored(self):
+        return self.run("return localStorage.getItem('ZARKOVEN.SAV')")
+
+    def frames(self):
+        """Returns after two of the browser's frames: what a resize or a new
+        density sets off has run."""
+        self.driver.execute_async_script(
+            "requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+
+    def canvas_box(self):
+        """The canvas's backing size, and its place on the screen in CSS pixels."""
+        return self.run("""
             const canvas = document.getElementById('picture');
-            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-            const seen = new Set();
-            for (let i = 0; i < data.length; i += 4)
-              seen.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
             const box = canvas.getBoundingClientRect();
-            return [Array.from(seen), canvas.width, canvas.height, box.width, box.height];
+            return [canvas.width, canvas.height, box.left, box.top, box.width, box.height];
         """)
-        colours, width, height, css_width, css_height = found
-        return sorted(set(colours) - PALETTE), (width, height), (css_width, css_height)
+
+    def strange_colours(self):
+        """The colours outside the palette where the screen shows the canvas,
+        as the browser painted them (a screenshot in the screen's own pixels),
+        their share of the canvas's pixels, and the canvas's backing size."""
+        shot = self.cdp("Page.captureScreenshot", format="png")["data"]
+        found = self.driver.execute_async_script("""
+            const [shot, palette, done] = arguments;
+            const canvas = document.getElementById('picture');
+            const box = canvas.getBoundingClientRect();
+            const ratio = window.devicePixelRatio;
+            const image = new Image();
+            image.onload = () => {
+              const copy = document.createElement('canvas');
+              copy.width = image.width;
+              copy.height = image.height;
+              const context = copy.getContext('2d');
+              context.drawImage(image, 0, 0);
+              const x = Math.round(box.left * ratio), y = Math.round(box.top * ratio);
+              const width = Math.round(box.width * ratio), height = Math.round(box.height * ratio);
+              const data = context.getImageData(x, y, width, height).data;
+              const known = new Set(palette);
+              const strange = new Map();
+              let count = 0;
+              for (let i = 0; i < data.length; i += 4) {
+                const colour = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+                if (known.has(colour)) continue;
+                ++count;
+                strange.set(colour, (strange.get(colour) || 0) + 1);
+              }
+              done([Array.from(strange.keys()).slice(0, 5), count / (width * height),
+                    canvas.width, canvas.height]);
+            };
+            image.src = 'data:image/png;base64,' + shot;
+        """, shot, sorted(PALETTE))
+        strange, share, width, height = found
+        return strange, share, (width, height)
 
     def expect_palette_only(self, where):
-        strange, size, _ = self.strange_colours()
+        strange, share, size = self.strange_colours()
         if strange:
-            raise Failure(f"{where}: colours outside the palette: "
-                          f"{', '.join(f'{c:06X}' for c in strange[:5])}")
+            raise Failure(f"{where}: {100 * share:.2f} % of the picture's pixels outside the "
+                          f"palette: {', '.join(f'{c:06X}' for c in strange)}")
         if size[0] % 640 or size[1] % 400 or size[0] // 640 != size[1] // 400:
             raise Failure(f"{where}: the canvas is {size}, no whole multiple of 640x400")
+
+    def drawn_whole(self, where):
+        """The canvas as the changed cells left it is the canvas drawn whole:
+        no changed cell was missed."""
+        differing = self.run("""
+            const canvas = document.getElementById('picture');
+            const context = canvas.getContext('2d');
+            const kept = context.getImageData(0, 0, canvas.width, canvas.height).data;
+            Module._zarkovenRepaint();
+            const whole = context.getImageData(0, 0, canvas.width, canvas.height).data;
+            let differing = 0;
+            for (let i = 0; i < kept.length; i += 4) {
+              if (kept[i] !== whole[i] || kept[i + 1] !== whole[i + 1] || kept[i + 2] !== whole[i + 2])
+                ++differing;
+            }
+            return differing;
+        """)
+        if differing:
+            raise Failure(f"{where}: {differing} pixels of the canvas differ from the picture "
+                          "drawn whole")
+
+    def accessibility(self):
+        """The page's accessibility tree: each node that is not ignored, with
+        its role, name and properties."""
+        nodes = []
+        for node in self.cdp("Accessibility.getFullAXTree")["nodes"]:
+            if node.get("ignored"):
+                continue
+            nodes.append({"role": node["role"].get("value"),
+                          "name": node.get("name", {}).get("value", ""),
+                          "properties": {p["name"]: p["value"].get("value")
+                                         for p in node.get("properties", [])}})
+        return nodes
 
 
 def expect(condition, message):
@@ -242,6 +348,411 @@ def expect_same(what, native, web):
         diff = "\n".join(f"{i + 1:2}: native |{n}|\n    web    |{w}|"
                          for i, (n, w) in enumerate(zip(native, web)) if n != w)
         raise Failure(f"the page's {what} differs from the native game's:\n{diff}")
+
+
+# Before every document: each sound the page schedules and the audio contexts
+# it opens, and a stand-in gamepad the test connects, presses and unplugs.
+BEFORE_EVERY_PAGE = """
+    window.sounds = [];
+    window.audioContexts = [];
+    const start = AudioBufferSourceNode.prototype.start;
+    AudioBufferSourceNode.prototype.start = function(when) {
+      sounds.push([Math.round(when * this.buffer.sampleRate), this.buffer.length,
+                   this.buffer.sampleRate]);
+      return start.apply(this, arguments);
+    };
+    const Context = window.AudioContext;
+    window.AudioContext = function() {
+      const context = new Context();
+      audioContexts.push(context);
+      return context;
+    };
+    window.padReads = 0;
+    window.fakePad = {id: 'Stand-in pad (STANDARD GAMEPAD)', index: 0, connected: false,
+                      mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
+                      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false,
+                                                                value: 0}))};
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value() {
+      padReads++;
+      return [fakePad.connected ? fakePad : null, null, null, null];
+    }});
+    window.padEvent = name => {
+      fakePad.connected = name === 'gamepadconnected';
+      const event = new Event(name);
+      event.gamepad = fakePad;
+      window.dispatchEvent(event);
+    };
+    window.padButton = (index, down) => {
+      fakePad.buttons[index] = {pressed: down, touched: down, value: down ? 1 : 0};
+      fakePad.timestamp++;
+    };
+"""
+
+# What is shown where a save is refused, and where ABRIR shows it.
+REFUSED_NOTE = "não foi carregado"
+KEPT_NOTE = "O jogo salvo neste navegador ficou como estava."
+
+
+def check_banner(web, driver):
+    """The banner as the window prints it, the page's accessibility, full screen."""
+    web.wait_for("Pressione qualquer tecla para iniciar")
+    rows = web.rows()
+    expect(len(rows) == 25, f"#screen holds {len(rows)} rows, not 25")
+    expect(rows[:3] == ["", "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4", "─" * 53],
+           f"the banner starts with {rows[:3]}")
+    expect(rows[9:12] == ["-> Pulando a introduçao.", "",
+                          "Pressione qualquer tecla para iniciar (ou ESC para sair)..."],
+           f"the options and the prompt are {rows[9:12]}")
+    web.expect_palette_only("the banner")
+
+    # For a screen reader: one polite live region for the narration, the
+    # screen's text there to read but not announced at every change, the
+    # canvas named, every control reachable and named.
+    nodes = web.accessibility()
+    live = [n for n in nodes if n["properties"].get("live") not in (None, "off")]
+    expect([(n["role"], n["properties"]["live"]) for n in live] ==
+           [("log", "polite"), ("status", "polite")],
+           f"the live regions are {[(n['role'], n['name'], n['properties']) for n in live]}")
+    expect(live[0]["name"] == "Narração do jogo", f"the narration's region is {live[0]['name']!r}")
+    images = [n for n in nodes if n["role"] == "image"]
+    expect(len(images) == 1 and images[0]["name"].startswith("Tela do jogo ZARKOVEN") and
+           images[0]["properties"].get("focusable"), f"the canvas is {images}")
+    texts = [n["name"] for n in nodes if n["role"] == "StaticText"]
+    expect("Pressione qualquer tecla para iniciar (ou ESC para sair)...\n" in texts,
+           "the screen's text is not in the accessibility tree")
+    expect(any(n["role"] == "region" and n["name"] == "Texto da tela" for n in nodes),
+           "no region holds the screen's text")
+    buttons = [n for n in nodes if n["role"] == "button"]
+    expect([n["name"] for n in buttons] == ["Baixar ZARKOVEN.SAV", "Carregar ZARKOVEN.SAV"],
+           f"the controls are {[(n['name'], n['properties']) for n in buttons]}")
+    expect(all(n["properties"].get("focusable") for n in buttons), "a control is not focusable")
+
+    # A double click and F11 switch full screen; F11 is no key of the game.
+    for want, switch in ((True, lambda: web.chain(driver).double_click(web.by_id("picture"))
+                          .perform()), (False, lambda: web.key("F11"))):
+        switch()
+        web.until(lambda: driver.execute_script("return !!document.fullscreenElement") == want,
+                  f"full screen {want}")
+    expect("Pressione qualquer tecla para iniciar" in web.screen(), "F11 answered the prompt")
+
+
+def check_narration(web):
+    """The live region as the game library will feed it: an interrupting line
+    replaces what it holds, a queued one follows, and it keeps a few lines."""
+    told = web.run("""
+        const say = (line, interrupt) => {
+          const size = Module.lengthBytesUTF8(line) + 1;
+          const at = Module._malloc(size);
+          Module.stringToUTF8(line, at, size);
+          Module._zarkovenNarrate(at, interrupt ? 1 : 0);
+          Module._free(at);
+        };
+        const held = () => Array.from(document.getElementById('narration').children,
+                                      p => p.textContent);
+        const seen = [];
+        say('LUTAR, 2 de 7', true);
+        seen.push(held());
+        say('VYRA ATACA', false);
+        say('DANO: 12', false);
+        seen.push(held());
+        say('SHOP, 3 de 7', true);
+        seen.push(held());
+        for (let i = 1; i <= 9; ++i) say('GOLPE ' + i, false);
+        seen.push(held());
+        return seen;
+    """)
+    expect(told == [["LUTAR, 2 de 7"], ["LUTAR, 2 de 7", "VYRA ATACA", "DANO: 12"],
+                    ["SHOP, 3 de 7"], ["GOLPE 6", "GOLPE 7", "GOLPE 8", "GOLPE 9"]],
+           f"the live region held {told}")
+    nodes = web.accessibility()
+    region = [n for n in nodes if n["role"] == "log"]
+    expect(region and region[0]["properties"].get("relevant") == "additions text",
+           f"the narration's region is {region}")
+
+
+def check_sizes(web, driver):
+    """The whole picture on the screen in a small window and on phones, the
+    buttons below it and large enough for a finger; whole device pixels."""
+    for width, height, ratio, mobile in ((600, 400, 1, False), (412, 915, 2.625, True),
+                                         (360, 640, 3, True), (915, 412, 2.625, True)):
+        web.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                deviceScaleFactor=ratio, mobile=mobile)
+        web.cdp("Emulation.setTouchEmulationEnabled", enabled=mobile, maxTouchPoints=1)
+
+        web.until(lambda: web.run("return innerWidth") == width, f"a window {width} wide")
+        web.frames()
+        _, _, left, top, shown_width, shown_height = web.canvas_box()
+        where = f"at {width}x{height} (density {ratio})"
+        expect(left >= 0 and top >= 0 and left + shown_width <= width + 0.01 and
+               top + shown_height <= height + 0.01,
+               f"{where} the picture is at {left},{top}, {shown_width}x{shown_height}")
+        expect(abs(shown_width / shown_height - 1.6) < 0.01,
+               f"{where} the picture is {shown_width}x{shown_height}")
+        # The layout counts in 64ths of a CSS pixel.
+        for edge in (left * ratio, top * ratio):
+            expect(abs(edge - round(edge)) <= ratio / 64,
+                   f"{where} the picture starts between pixels: {left}, {top}")
+        buttons = web.run("""
+            return Array.from(document.querySelectorAll('button, label'))
+                .filter(b => b.offsetParent !== null)
+                .map(b => { const r = b.getBoundingClientRect();
+                            return [b.textContent, r.top, r.bottom, r.width, r.height]; });
+        """)
+        for text, button_top, bottom, button_width, button_height in buttons:
+            expect(button_top >= top + shown_height - 0.01 and bottom <= height + 0.01,
+                   f"{where} the button {text} is at {button_top}-{bottom}, the picture ends "
+                   f"at {top + shown_height}")
+            expect(button_width >= 44 and button_height >= 44,
+                   f"{where} the button {text} is {button_width}x{button_height}")
+        if mobile:
+            expect(len(buttons) >= 6, f"{where} the touch buttons are missing: {buttons}")
+            if width < height:
+                expect(shown_width >= width - 1, f"{where} the picture is {shown_width} wide")
+            # Larger than its whole multiple, its dots repeated, never blended.
+            strange, share, _ = web.strange_colours()
+            expect(not strange, f"{where} {100 * share:.2f} % of the picture's pixels are "
+                   f"outside the palette")
+        else:
+            # A window smaller than the picture shows it smaller, whole.
+            expect(shown_width < 640, f"{where} the picture is {shown_width} wide")
+    web.cdp("Emulation.setTouchEmulationEnabled", enabled=False)
+    # Whole multiples at every density: every dot a square of the screen's
+    # own pixels, the canvas's backing store that many of them.
+    for ratio in (1.5, 2, 2.625, 1):
+        # Headless Chromium tells a page of a new density only by a resize
+        # (no media query change): a row less first.
+        for height in (999, 1000):
+            web.cdp("Emulation.setDeviceMetricsOverride", width=1400, height=height,
+                    deviceScaleFactor=ratio, mobile=False)
+            web.until(lambda: web.run("return innerHeight") == height, f"{height} rows")
+
+        def whole():
+            backing_width, _, _, _, shown_width, _ = web.canvas_box()
+            return abs(backing_width - shown_width * ratio) < 0.5 and backing_width >= 1280
+        web.until(lambda: web.run("return devicePixelRatio") == ratio, f"density {ratio}")
+        web.frames()
+        expect(whole(), f"at density {ratio} the canvas is {web.canvas_box()}")
+        web.expect_palette_only(f"density {ratio}")
+    web.cdp("Emulation.clearDeviceMetricsOverride")
+
+
+def check_uploads(web, driver, scratch, native_save, saved_status):
+    """Files offered as the save are judged as ABRIR judges it, before they
+    replace anything: only a save it loads is taken."""
+    before = web.stored()
+    other_version = b"ZARKOVENV0.9" + native_save[12:]
+    unreachable = bytearray(native_save)
+    unreachable[12:14] = (99).to_bytes(2, "little")
+    photo = bytes.fromhex("89504E470D0A1A0A0000000D49484452") + bytes(2000)
+    refused = (("foto.png", photo, "não é um ZARKOVEN.SAV válido"),
+               ("longo.SAV", native_save + b"\0", "não é um ZARKOVEN.SAV válido"),
+               ("antigo.SAV", other_version, "de outra versão do jogo"),
+               ("mexido.SAV", bytes(unreachable), "não é um ZARKOVEN.SAV válido"))
+    for number, (name, data, why) in enumerate(refused):
+        path = os.path.join(scratch, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        if number % 2 == 0:
+            drop(web, data, name)
+        else:
+            web.by_id("upload-file").send_keys(path)
+        note = web.until(lambda: name in web.note() and web.note(), f"the note on {name}")
+        expect(REFUSED_NOTE in note and why in note and KEPT_NOTE in note,
+               f"the note on {name} says {note!r}")
+        expect(web.stored() == before, f"{name} replaced the save")
+    web.menu_to("ABRIR")
+    web.key("Enter")
+    web.wait_for("│ DESEJA ABRIR       │")
+    web.key("Enter")
+    web.wait_for("│ JOGO CARREGADO     │")
+    web.key("Enter")
+    web.wait_for("│► ABRIR   │")
+    expect(web.status() == saved_status, "a refused file changed the saved hero")
+
+    # The native game's save, dropped on the page, loads: the same hero.
+    drop(web, native_save, "ZARKOVEN.SAV")
+    web.until(lambda: "ZARKOVEN.SAV carregado" in web.note(), "the dropped save taken")
+    expect(web.stored() == base64.b64encode(native_save).decode(),
+           "the dropped save is not stored as it came")
+    web.menu_to("ABRIR")
+    web.key("Enter")
+    web.wait_for("│ DESEJA ABRIR       │")
+    web.key("Enter")
+    web.wait_for("│ JOGO CARREGADO     │")
+    web.key("Enter")
+    web.wait_for("│► ABRIR   │")
+    expect(web.status() == saved_status, "the native save loads another hero")
+
+
+def drop(web, data, name):
+    web.run("""
+        const file = new File([new Uint8Array(arguments[0])], arguments[1]);
+        const carried = new DataTransfer();
+        carried.items.add(file);
+        document.getElementById('picture').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));
+    """, list(data), name)
+
+
+def open_save(web):
+    """ABRIR, SIM: the message it shows, acknowledged."""
+    web.menu_to("ABRIR")
+    web.key("Enter")
+    web.wait_for("│ DESEJA ABRIR       │")
+    web.key("Enter")
+    shown = web.wait_for("│ JOGO CARREGADO     │", "│ ARQUIVO INVALIDO   │",
+                         "│ CODIGO DO ERRO:", "│ OCORREU UM ERRO AO │")
+    while shown != "│► ABRIR   │":
+        web.key("Enter")
+        shown = web.wait_for("│► ABRIR   │", "│ CODIGO DO ERRO:")
+        if shown == "│ CODIGO DO ERRO:":
+            raise Failure(f"ABRIR failed:\n{web.screen()}")
+    return shown
+
+
+def check_storage_edges(web, driver):
+    """What another page, or a hand in the developer tools, may leave in the
+    storage: a value far longer than a save, several times, and a storage
+    full to its quota without a save. The game goes on as with a file on a
+    disk that is no save."""
+    saved = web.stored()
+    filled = web.run("""
+        // As long a value as the quota takes.
+        let size = 1 << 24;
+        while (size > 1024) {
+          try {
+            localStorage.setItem('ZARKOVEN.SAV', 'A'.repeat(size));
+            return size;
+          } catch (error) {
+            size >>= 1;
+          }
+        }
+        return 0;
+    """)
+    expect(filled >= 1 << 20, f"the storage took only {filled} characters")
+    for _ in range(3):
+        web.menu_to("ABRIR")
+        web.key("Enter")
+        web.wait_for("│ DESEJA ABRIR       │")
+        web.key("Enter")
+        web.wait_for("│ ARQUIVO INVALIDO   │")
+        web.key("Enter")
+        web.wait_for("│► ABRIR   │")
+    # The storage full to the last byte, and no save in it.
+    web.run("""
+        localStorage.removeItem('ZARKOVEN.SAV');
+        let size = 1 << 24, n = 0;
+        while (size > 0) {
+          try {
+            localStorage.setItem('filler' + n++, 'A'.repeat(size));
+          } catch (error) {
+            size >>= 1;
+          }
+        }
+    """)
+    web.menu_to("ABRIR")
+    web.key("Enter")
+    web.wait_for("│ DESEJA ABRIR       │")
+    web.key("Enter")
+    shown = web.wait_for("│ ARQUIVO INVALIDO   │", "│ OCORREU UM ERRO AO │")
+    expect(shown == "│ ARQUIVO INVALIDO   │",
+           f"ABRIR without a save in a full storage shows:\n{web.screen()}")
+    web.key("Enter")
+    web.wait_for("│► ABRIR   │")
+    web.run("localStorage.clear(); localStorage.setItem('ZARKOVEN.SAV', arguments[0])", saved)
+    errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
+    expect(not errors, f"the page logged errors: {errors}")
+
+
+def check_file_chooser(web):
+    """However the file chooser ends, the keys are the game's again."""
+    web.cdp("Page.setInterceptFileChooserDialog", enabled=True, cancel=True)
+    shown = web.screen()
+    current = next(i for i, e in enumerate(MENU_ENTRIES) if f"│► {e}│" in shown)
+    web.chain(web.driver).click(web.by_id("upload")).perform()
+    web.until(lambda: web.run("return document.activeElement.id") == "picture",
+              "the focus back on the picture")
+    web.key("Down")
+    web.wait_for(f"│► {MENU_ENTRIES[(current + 1) % len(MENU_ENTRIES)]}│")
+    web.key("Up")
+    web.wait_for(f"│► {MENU_ENTRIES[current]}│")
+    web.cdp("Page.setInterceptFileChooserDialog", enabled=False)
+
+
+def check_gamepad(web):
+    """A gamepad of the standard layout plays: the D-pad and the left stick
+    move the cursor, a held direction repeats, A chooses, B leaves. Without a
+    pad the page never reads one."""
+    web.menu_to("STATUS")
+    reads = web.run("return padReads")
+    web.key("Down")
+    web.wait_for("│► LUTAR   │")
+    web.key("Up")
+    web.wait_for("│► STATUS  │")
+    expect(web.run("return padReads") == reads, "the page reads gamepads with none connected")
+    web.run("padEvent('gamepadconnected')")
+
+    def read_once_more():
+        """Returns once the page has read the pad after the last change."""
+        after = web.run("return padReads")
+        web.until(lambda: web.run("return padReads") > after + 1, "the pad read")
+
+    def press(index):
+        web.run("padButton(arguments[0], true)", index)
+        read_once_more()
+
+    def release(index):
+        web.run("padButton(arguments[0], false)", index)
+        read_once_more()
+
+    press(13)
+    web.wait_for("│► LUTAR   │")
+    # Held, it repeats as a held key does: on to SALVAR and beyond.
+    web.wait_for("│► SALVAR  │", "│► ABRIR   │", "│► SAIR    │")
+    release(13)
+    while "│► STATUS  │" not in web.screen():
+        shown = web.screen()
+        current = next(i for i, e in enumerate(MENU_ENTRIES) if f"│► {e}│" in shown)
+        press(12)
+        release(12)
+        web.wait_for(f"│► {MENU_ENTRIES[current - 1]}│")
+    # The stick, pushed down past its line, and back.
+    web.run("fakePad.axes[1] = 0.9; fakePad.timestamp++")
+    web.wait_for("│► LUTAR   │")
+    web.run("fakePad.axes[1] = 0; fakePad.timestamp++")
+    read_once_more()
+    press(12)
+    release(12)
+    web.wait_for("│► STATUS  │")
+    press(0)
+    release(0)
+    web.wait_for("│ TEMPO TOTAL DE JOGO")
+    press(1)
+    release(1)
+    web.wait_gone("│ TEMPO TOTAL DE JOGO")
+    web.wait_for("│► STATUS  │")
+    web.run("padEvent('gamepaddisconnected')")
+    web.frames()
+    reads = web.run("return padReads")
+    web.key("Down")
+    web.wait_for("│► LUTAR   │")
+    web.key("Up")
+    web.wait_for("│► STATUS  │")
+    expect(web.run("return padReads") == reads, "the page still reads the unplugged pad")
+
+
+def check_sound_idles(web):
+    """The audio suspended after a few seconds of silence at the menu, and
+    resumed, on the timeline, by the next tune."""
+    context = "audioContexts[audioContexts.length - 1]"
+    web.until(lambda: web.run(f"return {context}.state") == "suspended",
+              "the audio suspended at the idle menu")
+    heard = web.run("return sounds.length")
+    web.menu_to("LUTAR")
+    web.key("Enter")
+    web.wait_for("│► ATAQUE  │")
+    web.until(lambda: web.run("return sounds.length") > heard, "the battle tune")
+    expect(web.run(f"return {context}.state") == "running", "the battle tune did not resume sound")
 
 
 def main():
@@ -290,53 +801,23 @@ def main():
         os.mkdir(downloads)
         options = webdriver.ChromeOptions()
         options.binary_location = chromium
-        for argument in ("--headless=new", "--no-sandbox", "--window-size=1400,1000",
-                         f"--user-data-dir={os.path.join(scratch, 'profile')}"):
+        arguments = ["--headless=new", "--window-size=1400,1000",
+                     f"--user-data-dir={os.path.join(scratch, 'profile')}"]
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            arguments.append("--no-sandbox")
+        for argument in arguments:
             options.add_argument(argument)
         options.add_experimental_option("prefs", {"download.default_directory": downloads,
                                                   "download.prompt_for_download": False})
         driver = webdriver.Chrome(service=Service(driver_path), options=options)
+        driver.set_script_timeout(TIMEOUT)
         driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                                {"behavior": "allow", "downloadPath": downloads})
-        # Every sound the page schedules, and every audio context it opens.
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.sounds = [];
-            window.audioContexts = 0;
-            const start = AudioBufferSourceNode.prototype.start;
-            AudioBufferSourceNode.prototype.start = function(when) {
-              sounds.push([Math.round(when * this.buffer.sampleRate), this.buffer.length,
-                           this.buffer.sampleRate]);
-              return start.apply(this, arguments);
-            };
-            const Context = window.AudioContext;
-            window.AudioContext = function() { audioContexts++; return new Context(); };
-        """})
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": BEFORE_EVERY_PAGE})
         web = Browser(driver)
         driver.get("file://" + page + "?seed=7%20-nointro")
-
-        # The banner, printed as the window prints it.
-        web.wait_for("Pressione qualquer tecla para iniciar")
-        rows = web.rows()
-        expect(len(rows) == 25, f"#screen holds {len(rows)} rows, not 25")
-        expect(rows[:3] == ["", "ZARKOVEN! Simulador de Batalhas do Miraldeon 1 - V1.4", "─" * 53],
-               f"the banner starts with {rows[:3]}")
-        expect(rows[9:12] == ["-> Pulando a introduçao.", "",
-                              "Pressione qualquer tecla para iniciar (ou ESC para sair)..."],
-               f"the options and the prompt are {rows[9:12]}")
-        expect(driver.execute_script(
-            "return document.getElementById('screen').getAttribute('aria-live')") == "polite",
-               "#screen is not a polite live region")
-        web.expect_palette_only("the banner")
-        # A double click and F11 switch full screen; F11 is no key of the game.
-        for want, switch in ((True, lambda: web.chain(driver).double_click(web.by_id("picture"))
-                              .perform()), (False, lambda: web.key("F11"))):
-            switch()
-            end = time.monotonic() + TIMEOUT
-            while driver.execute_script("return !!document.fullscreenElement") != want:
-                if time.monotonic() > end:
-                    raise Failure(f"full screen did not become {want}")
-                time.sleep(0.05)
-        expect("Pressione qualquer tecla para iniciar" in web.screen(), "F11 answered the prompt")
+        check_banner(web, driver)
         # The game's keys are kept from the browser (no scrolling, no
         # shortcuts); Tab still moves the focus to the page's buttons.
         driver.execute_script("""
@@ -376,9 +857,10 @@ def main():
         expect(all(later[0] >= earlier[0] + earlier[1] for earlier, later in zip(sweep, sweep[1:])),
                "the sweep's tones overlap")
         web.expect_palette_only("the main menu")
-        stored = driver.execute_script("return localStorage.getItem('ZARKOVEN.SAV')")
+        stored = web.stored()
         expect(len(stored) == 56, f"the stored save is {stored!r}")
         saved_status = web.status()
+        check_sound_idles(web)
 
         # A reload is a new game; ABRIR brings the saved hero back.
         driver.refresh()
@@ -401,98 +883,36 @@ def main():
         # "Baixar" gives the native game's save, the play time aside.
         web.by_id("download").click()
         target = os.path.join(downloads, "ZARKOVEN.SAV")
-        end = time.monotonic() + TIMEOUT
-        while not (os.path.isfile(target) and os.path.getsize(target) == 42):
-            if time.monotonic() > end:
-                raise Failure(f"no 42-byte download: {os.listdir(downloads)}")
-            time.sleep(0.05)
+        web.until(lambda: os.path.isfile(target) and os.path.getsize(target) == 42,
+                  f"a 42-byte download in {downloads}")
         with open(target, "rb") as f:
             downloaded = f.read()
         expect(downloaded[:36] + downloaded[40:] == native_save[:36] + native_save[40:],
                f"the downloaded save {downloaded.hex()} differs from the native "
                f"{native_save.hex()} beyond the play time")
 
-        # A file of the wrong length, uploaded, is refused by ABRIR as invalid.
-        crafted = os.path.join(scratch, "crafted.SAV")
-        with open(crafted, "wb") as f:
-            f.write(native_save + b"\0")
-        web.by_id("upload-file").send_keys(crafted)
-        end = time.monotonic() + TIMEOUT
-        while "carregado" not in web.note():
-            if time.monotonic() > end:
-                raise Failure(f"the upload was not taken: {web.note()!r}")
-            time.sleep(0.05)
-        web.menu_to("ABRIR")
-        web.key("Enter")
-        web.wait_for("│ DESEJA ABRIR       │")
-        web.key("Enter")
-        web.wait_for("│ ARQUIVO INVALIDO   │")
-        web.key("Enter")
-        web.wait_for("│► ABRIR   │")
-        expect(web.status() == saved_status, "a refused file changed the hero")
-
-        # The native game's save, dropped on the page, loads: the same hero.
-        driver.execute_script("""
-            const file = new File([new Uint8Array(arguments[0])], 'ZARKOVEN.SAV');
-            const carried = new DataTransfer();
-            carried.items.add(file);
-            document.getElementById('picture').dispatchEvent(
-                new DragEvent('drop', {dataTransfer: carried, bubbles: true, cancelable: true}));
-        """, list(native_save))
-        end = time.monotonic() + TIMEOUT
-        while "ZARKOVEN.SAV carregado" not in web.note():
-            if time.monotonic() > end:
-                raise Failure(f"the dropped file was not taken: {web.note()!r}")
-            time.sleep(0.05)
-        expect(driver.execute_script("return localStorage.getItem('ZARKOVEN.SAV')") ==
-               base64.b64encode(native_save).decode(), "the dropped save is not stored as it came")
-        web.menu_to("ABRIR")
-        web.key("Enter")
-        web.wait_for("│ DESEJA ABRIR       │")
-        web.key("Enter")
-        web.wait_for("│ JOGO CARREGADO     │")
-        web.key("Enter")
-        web.wait_for("│► ABRIR   │")
-        expect(web.status() == saved_status, "the native save loads another hero")
-
-        # Sharp at twice the pixel density too: every dot a whole square of
-        # the screen's pixels, the canvas half as large in CSS pixels.
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 1400, "height": 1000, "deviceScaleFactor": 2, "mobile": False})
-        end = time.monotonic() + TIMEOUT
-        while True:
-            strange, size, css = web.strange_colours()
-            if size == (css[0] * 2, css[1] * 2) and size[0] > 1280:
-                break
-            if time.monotonic() > end:
-                raise Failure(f"at density 2 the canvas is {size} shown at {css}")
-            time.sleep(0.05)
-        web.expect_palette_only("density 2")
-        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        check_uploads(web, driver, scratch, native_save, saved_status)
+        check_storage_edges(web, driver)
+        check_file_chooser(web)
+        check_narration(web)
+        check_gamepad(web)
+        check_sizes(web, driver)
 
         # SAIR leaves the last screen; "Jogar de novo" starts again.
         web.menu_to("SAIR")
         web.key("Enter")
         again = web.by_id("again")
-        end = time.monotonic() + TIMEOUT
-        while not again.is_displayed():
-            if time.monotonic() > end:
-                raise Failure("no \"Jogar de novo\" after SAIR")
-            time.sleep(0.05)
+        web.until(again.is_displayed, "\"Jogar de novo\" after SAIR")
         expect(all(r == "" for r in web.rows()), f"SAIR left {web.rows()}")
         expect(again.text == "Jogar de novo", f"the button reads {again.text}")
         again.click()
         web.wait_for("Pressione qualquer tecla para iniciar")
         expect(not again.is_displayed(), "\"Jogar de novo\" stays during the new game")
         web.key("Escape")
-        end = time.monotonic() + TIMEOUT
-        while not again.is_displayed():
-            if time.monotonic() > end:
-                raise Failure("Escape at the prompt does not end the game")
-            time.sleep(0.05)
+        web.until(again.is_displayed, "the end after Escape at the prompt")
         expect("Pressione qualquer tecla para iniciar" in web.screen(),
                "Escape at the prompt took the banner away")
-        expect(driver.execute_script("return audioContexts") == 1,
+        expect(driver.execute_script("return audioContexts.length") == 1,
                "the page opened more than one audio context")
 
         # -nosound: no sound at all, not even an audio context. The symbols at
@@ -509,7 +929,7 @@ def main():
         web.type_character("☺")
         web.key("Down")
         web.wait_for("│► SHOP    │")
-        expect(driver.execute_script("return audioContexts") == 0, "-nosound opened audio")
+        expect(driver.execute_script("return audioContexts.length") == 0, "-nosound opened audio")
         errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
         expect(not errors, f"the page logged errors: {errors}")
         print("ok")

@@ -114,6 +114,39 @@ TEST(WebQuery, OptionsCountAnywhereInTheQueryInAnyCase) {
   EXPECT_TRUE(parseCommandLine(commandLineText({commandLineOfQuery("?-HeLp").text})).help);
 }
 
+TEST(WebPad, TheStandardLayoutsButtonsTheGameReads) {
+  const std::pair<int, std::optional<PadButton>> cases[] = {
+      {0, PadButton::A},     {1, PadButton::B},      {2, std::nullopt},   {3, std::nullopt},
+      {8, PadButton::Back},  {9, PadButton::Start},  {12, PadButton::Up}, {13, PadButton::Down},
+      {14, PadButton::Left}, {15, PadButton::Right}, {16, std::nullopt},  {-1, std::nullopt}};
+  for (const auto& [index, button] : cases) EXPECT_EQ(padButtonAt(index), button) << index;
+}
+
+TEST(WebPad, TheStickPressesPastOneLineAndLetsGoInsideAnother) {
+  using Change = PadStick::Change;
+  struct Step {
+    double vertical;
+    std::vector<Change> changes;
+  };
+  const Step steps[] = {
+      {0.3, {}},
+      {kStickPress - 0.01, {}},
+      {kStickPress, {{PadButton::Down, true}}},
+      {1.0, {}},
+      // Between the two lines it stays held: no flicker near the line.
+      {kStickRelease + 0.01, {}},
+      {kStickRelease - 0.01, {{PadButton::Down, false}}},
+      {-0.45, {}},
+      {-0.9, {{PadButton::Up, true}}},
+      // Straight across: the one let go before the other goes down.
+      {0.9, {{PadButton::Up, false}, {PadButton::Down, true}}},
+      {0.0, {{PadButton::Down, false}}},
+  };
+  PadStick stick;
+  for (const Step& step : steps)
+    EXPECT_EQ(stick.move(step.vertical), step.changes) << step.vertical;
+}
+
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(WebStorage, Base64IsTheBrowsersOwn) {
@@ -145,13 +178,21 @@ TEST(WebStorage, TextsNoEncoderWritesAreRefused) {
 }
 
 // The browser's storage in memory; `getError` and `setError` make it blocked
-// or full.
+// or full. `copied` counts the characters taken out of it.
 struct MemoryStorage : TextStorage {
+  int length(const std::string& key, std::size_t& characters) override {
+    if (getError) return getError;
+    const auto it = values.find(key);
+    if (it == values.end()) return ENOENT;
+    characters = it->second.size();
+    return 0;
+  }
   int get(const std::string& key, std::string& value) override {
     if (getError) return getError;
     const auto it = values.find(key);
     if (it == values.end()) return ENOENT;
     value = it->second;
+    copied += value.size();
     return 0;
   }
   int set(const std::string& key, const std::string& value) override {
@@ -164,6 +205,7 @@ struct MemoryStorage : TextStorage {
   int getError = 0;
   int setError = 0;
   int sets = 0;
+  std::size_t copied = 0;
 };
 
 // The real save and load commands on the storage files, the other doubles
@@ -222,9 +264,9 @@ TEST_F(StorageSaveLoad, ASaveIsItsRecordInBase64AndLoadsBack) {
 }
 
 TEST_F(StorageSaveLoad, TheLoadMakesEveryCheckOfTheFile) {
-  // No save yet: an empty one is left, as on a disk.
+  // No save yet: what a disk shows for an empty one, and nothing is stored.
   EXPECT_EQ(choose(6, 1), std::vector<std::string>{testing::kInvalidMessage});
-  EXPECT_EQ(stored(), "");
+  EXPECT_TRUE(storage.values.empty());
   const HeroState before = game.hero;
   SaveBytes bytes = encodeSaveRecord(saveRecordOf(game.hero));
   const std::vector<std::uint8_t> whole(bytes.begin(), bytes.end());
@@ -271,11 +313,56 @@ TEST_F(StorageSaveLoad, AFullOrBlockedStorageIsTheErrorPathWithItsCode) {
   EXPECT_NE(stored(), earlier);
 }
 
-TEST_F(StorageSaveLoad, NoSaveIsMadeWhenAMissingFileCannotBeCreated) {
+TEST_F(StorageSaveLoad, ALoadWithoutASaveInAFullStorageIsALoadWithoutASave) {
   storage.setError = ENOSPC;
-  EXPECT_EQ(choose(6, 2),
-            (std::vector<std::string>{testing::kLoadFailed, testing::codeMessage(61)}));
+  EXPECT_EQ(choose(6, 1), std::vector<std::string>{testing::kInvalidMessage});
   EXPECT_TRUE(storage.values.empty());
+  EXPECT_EQ(storage.sets, 0);
+  // A save there is the full storage's error, as a full disk's.
+  EXPECT_EQ(choose(5, 2),
+            (std::vector<std::string>{testing::kSaveFailed, testing::codeMessage(61)}));
+  EXPECT_TRUE(storage.values.empty());
+}
+
+TEST_F(StorageSaveLoad, AValueFarLongerThanASaveIsNeverCopiedIn) {
+  // What another page or a hand in the developer tools may leave there.
+  const std::string huge(5 << 20, 'A');
+  storage.values["ZARKOVEN.SAV"] = huge;
+  const HeroState before = game.hero;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(choose(6, 1), std::vector<std::string>{testing::kInvalidMessage});
+  }
+  EXPECT_EQ(game.hero, before);
+  EXPECT_EQ(storage.copied, 0u);
+  EXPECT_EQ(stored(), huge);
+  // A save replaces it, still without reading it.
+  EXPECT_EQ(choose(5, 1), std::vector<std::string>{testing::kSavedMessage});
+  EXPECT_EQ(stored().size(), 56u);
+  EXPECT_EQ(storage.copied, 0u);
+  EXPECT_EQ(choose(6, 1), std::vector<std::string>{testing::kLoadedMessage});
+}
+
+TEST(WebStorageFiles, AFileTooLongToReadKeepsItsUnreadBytesOutOfEveryStore) {
+  MemoryStorage storage;
+  storage.values["F"] = std::string(400, 'A');
+  StorageFiles files(storage);
+  FileAccess::Handle handle = -1;
+  ASSERT_EQ(files.open("F", FileAccess::Use::Save, handle), 0);
+  std::int64_t length = 0;
+  ASSERT_EQ(files.length(handle, length), 0);
+  EXPECT_EQ(length, 300);
+  std::vector<std::uint8_t> data(10);
+  std::size_t done = 0;
+  EXPECT_EQ(files.read(handle, data, done), EFBIG);
+  EXPECT_EQ(done, 0u);
+  // A write over its start alone cannot be stored: the rest was never read.
+  ASSERT_EQ(files.write(handle, bytesOf("abc"), done), 0);
+  EXPECT_EQ(files.sync(handle), EFBIG);
+  EXPECT_EQ(files.truncate(handle, 4), EFBIG);
+  ASSERT_EQ(files.truncate(handle, 3), 0);
+  EXPECT_EQ(files.close(handle), 0);
+  EXPECT_EQ(storage.values["F"], encodeBase64(bytesOf("abc")));
+  EXPECT_EQ(storage.copied, 0u);
 }
 
 }  // namespace

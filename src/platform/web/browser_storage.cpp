@@ -5,6 +5,10 @@
 
 #include <cerrno>
 
+// The value's length in characters; -1 for no value, -2 when the storage
+// cannot be used.
+EM_JS(double, pageStorageLength, (const char* key),
+      { return zarkovenPage.storageLength(UTF8ToString(key)); });
 // The length in bytes of the value with its terminator; -1 for no value, -2
 // when the storage cannot be used.
 EM_JS(int, pageStorageSize, (const char* key),
@@ -16,6 +20,14 @@ EM_JS(int, pageStorageSet, (const char* key, const char* value),
       { return zarkovenPage.storageSet(UTF8ToString(key), UTF8ToString(value)); });
 
 namespace zarkoven::web {
+
+int BrowserStorage::length(const std::string& key, std::size_t& characters) {
+  const double length = pageStorageLength(key.c_str());
+  if (length == -1) return ENOENT;
+  if (length < 0) return EACCES;
+  characters = static_cast<std::size_t>(length);
+  return 0;
+}
 
 int BrowserStorage::get(const std::string& key, std::string& value) {
   const int size = pageStorageSize(key.c_str());

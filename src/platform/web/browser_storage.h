@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/web/storage.h"
@@ -11,6 +12,7 @@ namespace zarkoven::web {
 // when the browser keeps the page from it (site data turned off).
 class BrowserStorage : public TextStorage {
  public:
+  int length(const std::string& key, std::size_t& characters) override;
   int get(const std::string& key, std::string& value) override;
   int set(const std::string& key, const std::string& value) override;
 };

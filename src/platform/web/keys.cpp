@@ -47,4 +47,42 @@ bool togglesFullScreen(std::string_view key, unsigned modifiers) {
   return (key == "F11" && !(modifiers & (kAlt | kCtrl))) || (key == "Enter" && (modifiers & kAlt));
 }
 
+std::optional<PadButton> padButtonAt(int index) {
+  switch (index) {
+    case 0:
+      return PadButton::A;
+    case 1:
+      return PadButton::B;
+    case 8:
+      return PadButton::Back;
+    case 9:
+      return PadButton::Start;
+    case 12:
+      return PadButton::Up;
+    case 13:
+      return PadButton::Down;
+    case 14:
+      return PadButton::Left;
+    case 15:
+      return PadButton::Right;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<PadStick::Change> PadStick::move(double vertical) {
+  std::vector<Change> changes;
+  const bool stillHeld = (held_ == PadButton::Up && vertical <= -kStickRelease) ||
+                         (held_ == PadButton::Down && vertical >= kStickRelease);
+  if (held_ && !stillHeld) {
+    changes.push_back({*held_, false});
+    held_.reset();
+  }
+  if (!held_ && (vertical <= -kStickPress || vertical >= kStickPress)) {
+    held_ = vertical < 0 ? PadButton::Up : PadButton::Down;
+    changes.push_back({*held_, true});
+  }
+  return changes;
+}
+
 }  // namespace zarkoven::web

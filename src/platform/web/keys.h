@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/gamepad.h"
 
 namespace zarkoven::web {
 
@@ -24,5 +27,26 @@ std::optional<std::string> keyOfPress(std::string_view key, unsigned modifiers);
 
 // F11 and Alt+Enter switch the page between full screen and the window.
 bool togglesFullScreen(std::string_view key, unsigned modifiers);
+
+// The button at an index of the Gamepad API's standard layout (buttons[12]
+// the D-pad's up, [0] A, ...), for the buttons the game gives a meaning to.
+std::optional<PadButton> padButtonAt(int index);
+
+// The left stick's vertical axis (the Gamepad API's axes[1], -1 pushed up)
+// as the D-pad's up and down: pushed past kStickPress a direction goes down,
+// back within kStickRelease it goes up again.
+class PadStick {
+ public:
+  struct Change {
+    PadButton button;
+    bool down;
+    friend bool operator==(const Change&, const Change&) = default;
+  };
+  // What the axis's new place presses and lets go, in that order.
+  std::vector<Change> move(double vertical);
+
+ private:
+  std::optional<PadButton> held_;
+};
 
 }  // namespace zarkoven::web

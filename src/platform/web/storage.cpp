@@ -60,14 +60,17 @@ StorageFiles::OpenFile* StorageFiles::fileOf(Handle handle) {
 }
 
 int StorageFiles::open(const std::string& name, Use /*use*/, Handle& handle) {
-  std::string text;
-  int error = storage_.get(name, text);
-  if (error == ENOENT) {
-    text.clear();
-    error = storage_.set(name, text);
+  OpenFile file{name, {}, 0, false};
+  std::size_t characters = 0;
+  int error = storage_.length(name, characters);
+  if (error == 0 && characters > kLongestRead) {
+    file.unreadLength = static_cast<std::int64_t>((characters + 3) / 4 * 3);
+  } else if (error == 0) {
+    std::string text;
+    error = storage_.get(name, text);
+    if (error == 0) file.bytes = decodeBase64(text).value_or(std::vector<std::uint8_t>{});
   }
-  if (error) return error;
-  OpenFile file{name, decodeBase64(text).value_or(std::vector<std::uint8_t>{}), false};
+  if (error && error != ENOENT) return error;
   handle = next_++;
   open_.emplace(handle, std::move(file));
   return 0;
@@ -76,7 +79,7 @@ int StorageFiles::open(const std::string& name, Use /*use*/, Handle& handle) {
 int StorageFiles::length(Handle handle, std::int64_t& bytes) {
   const OpenFile* file = fileOf(handle);
   if (!file) return EBADF;
-  bytes = static_cast<std::int64_t>(file->bytes.size());
+  bytes = file->size();
   return 0;
 }
 
@@ -84,6 +87,7 @@ int StorageFiles::read(Handle handle, std::span<std::uint8_t> data, std::size_t&
   done = 0;
   const OpenFile* file = fileOf(handle);
   if (!file) return EBADF;
+  if (!file->wholeKnown()) return EFBIG;
   done = std::min(data.size(), file->bytes.size());
   std::copy_n(file->bytes.begin(), done, data.begin());
   return 0;
@@ -104,13 +108,17 @@ int StorageFiles::truncate(Handle handle, std::int64_t bytes) {
   OpenFile* file = fileOf(handle);
   if (!file) return EBADF;
   if (bytes < 0) return EINVAL;
+  // Bytes never read cannot be kept.
+  if (bytes > static_cast<std::int64_t>(file->bytes.size()) && !file->wholeKnown()) return EFBIG;
   file->bytes.resize(static_cast<std::size_t>(bytes));
+  file->unreadLength = 0;
   file->changed = true;
   return 0;
 }
 
 int StorageFiles::store(OpenFile& file) {
   if (!file.changed) return 0;
+  if (!file.wholeKnown()) return EFBIG;
   if (int error = storage_.set(file.name, encodeBase64(file.bytes))) return error;
   file.changed = false;
   return 0;

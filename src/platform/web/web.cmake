@@ -49,9 +49,13 @@ target_compile_options(zarkoven_app PRIVATE -Oz)
 target_compile_options(zarkoven_screen PRIVATE -Oz)
 target_compile_options(zarkoven_raster PRIVATE -Oz)
 target_compile_options(zarkoven_web_pieces PRIVATE -Oz)
+# The memory: the least the whole game plays in (1 MiB of it the picture;
+# 1.125 MiB is too little), in 64 KiB pages, and room to grow should anything
+# ever need more.
 target_link_options(zarkoven_web PRIVATE
   -Oz -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sENVIRONMENT=web -sFILESYSTEM=0
-  -sMALLOC=emmalloc -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sMALLOC=emmalloc -sINITIAL_MEMORY=1310720 -sTOTAL_STACK=65536 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=stringToUTF8,lengthBytesUTF8)
 
 # The page: its template with the script (and in it the WebAssembly) inlined.
