@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/flow.h"
 #include "support/rig.h"
 
 namespace zarkoven::testing {
@@ -80,12 +81,22 @@ TEST(Banner, HelpInAnyCaseShowsOnlyTheUsageAndEnds) {
               "   -nosound           Desativa os efeitos sonoros.\n"
               "\n"
               "   -crazy             Gera qualquer monstro de maneira aleatoria\n"
-              "                      independente do nivel do personagem.\n"
-              "   -window            Abre o simulador numa janela propria.\n"
-              "   -speech            Narra o simulador em voz alta (speech-dispatcher).\n");
+              "                      independente do nivel do personagem.\n");
     EXPECT_EQ(rig.keys.reads(), 0);
     EXPECT_FALSE(rig.game.options.noSound);
   }
+}
+
+TEST(Banner, TheFrontEndsOwnOptionsFollowTheGamesInTheUsage) {
+  Rig rig;
+  constexpr std::string_view kOptions[] = {"   -window            Numa janela.",
+                                           "   seed=N             Uma semente."};
+  ASSERT_EQ(runProgram(rig.game, {"-help"}, kOptions), 0);
+  EXPECT_TRUE(
+      afterHead(rig).ends_with("                      independente do nivel do personagem.\n"
+                               "   -window            Numa janela.\n"
+                               "   seed=N             Uma semente.\n"))
+      << afterHead(rig);
 }
 
 TEST(CommandLine, WindowAndSpeechAreAskedForAnywhereInAnyCaseAndPrintNothing) {

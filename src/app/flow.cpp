@@ -40,8 +40,9 @@ void runFlow(Game& game, Step first) {
   for (Step step = first; step != Step::Quit;) step = runStep(game, step);
 }
 
-int runProgram(Game& game, const std::vector<std::string>& arguments) {
-  if (!showStartupBanner(game, commandLineText(arguments))) return 0;
+int runProgram(Game& game, const std::vector<std::string>& arguments,
+               FrontEndOptions frontEndOptions) {
+  if (!showStartupBanner(game, commandLineText(arguments), frontEndOptions)) return 0;
   game.platform.random.seed(game.clockNow());
   runFlow(game, Step::NewGame);
   return 0;

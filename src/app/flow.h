@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/startup.h"
 #include "game/game.h"
 
 namespace zarkoven {
@@ -16,6 +17,8 @@ void runFlow(Game& game, Step first);
 
 // The whole program: banner, seeding, then new games and screens until the
 // end. Returns the exit status.
-int runProgram(Game& game, const std::vector<std::string>& arguments);
+// `frontEndOptions`: the usage text's lines for the front end's own options.
+int runProgram(Game& game, const std::vector<std::string>& arguments,
+               FrontEndOptions frontEndOptions = {});
 
 }  // namespace zarkoven

@@ -119,7 +119,10 @@ int main(int argc, char** argv) {
     std::exit(0);
   });
 
-  const int status = runProgram(game, arguments);
+  constexpr std::string_view kOptions[] = {
+      "   -window            Abre o simulador numa janela propria.",
+      "   -speech            Narra o simulador em voz alta (speech-dispatcher)."};
+  const int status = runProgram(game, arguments, kOptions);
   // A signal while the window shows the closing line still finishes it.
   finish(game.console.screen());
   signals::setCleanup(nullptr);

@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
     web::StorageFiles files(storage);
     Platform platform = assemblePlatform(page, *speaker, files, clock, random);
     Game game(platform);
-    runProgram(game, {line.text});
+    // The page takes its options from its address: the game's own, and the seed.
+    constexpr std::string_view kOptions[] = {
+        "   seed=N             Fixa a semente dos sorteios (N de 0 a 4294967295)."};
+    runProgram(game, {line.text}, kOptions);
     page.waitForNewGame(game.console.screen());
     clock.attach(nullptr);
   }

@@ -31,7 +31,7 @@ CommandLine parseCommandLine(std::string_view cmd) {
   return line;
 }
 
-bool showStartupBanner(Game& game, std::string_view cmd) {
+bool showStartupBanner(Game& game, std::string_view cmd, FrontEndOptions frontEndOptions) {
   Display& out = game.platform.display;
   std::string rule;
   for (std::size_t i = 0; i < kTitleLine.size(); ++i) rule += "─";
@@ -53,11 +53,10 @@ bool showStartupBanner(Game& game, std::string_view cmd) {
           "   -nointro           Pula a introduçao do simulador.", "",
           "   -nosound           Desativa os efeitos sonoros.", "",
           "   -crazy             Gera qualquer monstro de maneira aleatoria",
-          "                      independente do nivel do personagem.",
-          "   -window            Abre o simulador numa janela propria.",
-          "   -speech            Narra o simulador em voz alta (speech-dispatcher)."}) {
+          "                      independente do nivel do personagem."}) {
       out.printLine(text);
     }
+    for (const std::string_view text : frontEndOptions) out.printLine(text);
     return false;
   }
   // Always in this order, whatever the order on the command line.

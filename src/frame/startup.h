@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,15 @@ struct CommandLine {
 };
 CommandLine parseCommandLine(std::string_view commandLine);
 
+// The usage text's lines for the options of the front end the game runs in,
+// after the game's own: the native game's -window and -speech, the page's
+// seed. Each front end's main gives its own.
+using FrontEndOptions = std::span<const std::string_view>;
+
 // Prints the banner on the normal terminal, takes the options and waits at the
 // start prompt. False when the program is to end (-help, or Escape).
-bool showStartupBanner(Game& game, std::string_view commandLine);
+bool showStartupBanner(Game& game, std::string_view commandLine,
+                       FrontEndOptions frontEndOptions = {});
 
 // The hero's starting values, the opening sequence, the game screen, the entry
 // sweep and the start of the play clock.

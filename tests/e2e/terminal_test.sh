@@ -125,6 +125,9 @@ wait_for "│  SAIR    │"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "-help into a pipe: status ${PIPESTATUS[0]}"
 grep -qF -- "-> ZARKOVEN [opçoes]" usage.txt || fail "-help into a pipe: $(cat usage.txt)"
 [ "$(grep -c . usage.txt)" -ge 8 ] || fail "-help into a pipe printed too little"
+for option in "-window            Abre" "-speech            Narra"; do
+  grep -qF -- "$option" usage.txt || fail "-help does not list $option: $(cat usage.txt)"
+done
 "$BIN" -help </dev/null >usage.txt 2>err.txt || fail "-help into a file failed: $(cat err.txt)"
 grep -qF "Usar:" usage.txt || fail "-help into a file: $(cat usage.txt)"
 script -qec "TERM=dumb $BIN -help" /dev/null >usage.txt || fail "-help with TERM=dumb failed"

@@ -930,6 +930,14 @@ def main():
         web.key("Down")
         web.wait_for("│► SHOP    │")
         expect(driver.execute_script("return audioContexts.length") == 0, "-nosound opened audio")
+
+        # The page's usage text lists what the page takes: the seed in its
+        # address, and no window of its own.
+        driver.get("file://" + page + "?-help")
+        web.wait_for("seed=N")
+        usage = web.screen()
+        expect("-window" not in usage and "-speech" not in usage and "-nointro" in usage,
+               f"the page's usage text lists what the page does not take:\n{usage}")
         errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
         expect(not errors, f"the page logged errors: {errors}")
         print("ok")
