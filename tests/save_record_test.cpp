@@ -171,5 +171,29 @@ TEST(SaveRecord, EveryHeroReachableInPlayComesBackWhole) {
   }
 }
 
+TEST(SaveRecord, AFilesBytesAreJudgedAsAbrirJudgesThem) {
+  const GameTables& tables = loadGameTables();
+  SaveRecord good = saveRecordOf({.level = 3, .weaponId = 2, .armorId = 13, .hp = 10});
+  good.playTime = 61;
+  const SaveBytes bytes = encodeSaveRecord(good);
+  const SaveVerdict loadable = judgeSave(bytes, tables);
+  EXPECT_EQ(loadable.kind, SaveVerdict::Kind::Loadable);
+  EXPECT_EQ(encodeSaveRecord(loadable.record), bytes);
+
+  SaveBytes otherVersion = bytes;
+  otherVersion[11] = '1';
+  SaveBytes unreachable = bytes;
+  unreachable[12] = 99;  // level 99
+  const std::vector<std::uint8_t> shorter(bytes.begin(), bytes.end() - 1);
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    SaveVerdict::Kind kind;
+  } cases[] = {{{otherVersion.begin(), otherVersion.end()}, SaveVerdict::Kind::OtherVersion},
+               {{unreachable.begin(), unreachable.end()}, SaveVerdict::Kind::Invalid},
+               {shorter, SaveVerdict::Kind::Invalid},
+               {{}, SaveVerdict::Kind::Invalid}};
+  for (const auto& c : cases) EXPECT_EQ(judgeSave(c.bytes, tables).kind, c.kind) << c.bytes.size();
+}
+
 }  // namespace
 }  // namespace zarkoven::testing

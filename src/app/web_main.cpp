@@ -27,10 +27,15 @@ namespace {
 // A file offered as the save is judged as ABRIR judges the save it reads.
 zarkoven::web::Upload judgeUpload(std::span<const std::uint8_t> bytes) {
   using namespace zarkoven;
-  if (bytes.size() != kSaveRecordSize) return web::Upload::Invalid;
-  const SaveRecord record = decodeSaveRecord(bytes.first<kSaveRecordSize>());
-  if (!hasCurrentTag(record)) return web::Upload::OtherVersion;
-  return couldComeFromPlay(record, loadGameTables()) ? web::Upload::Taken : web::Upload::Invalid;
+  switch (judgeSave(bytes, loadGameTables()).kind) {
+    case SaveVerdict::Kind::Loadable:
+      return web::Upload::Taken;
+    case SaveVerdict::Kind::OtherVersion:
+      return web::Upload::OtherVersion;
+    case SaveVerdict::Kind::Invalid:
+      break;
+  }
+  return web::Upload::Invalid;
 }
 
 }  // namespace

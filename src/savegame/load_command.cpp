@@ -48,15 +48,16 @@ Step runLoadCommand(Game& game) {
     showFileError(console, "│ ABRIR O JOGO       │", code);
     return Step::MainMenu;
   }
-  const std::optional<SaveRecord> record =
-      contents ? std::optional(decodeSaveRecord(*contents)) : std::nullopt;
-  if (record && !hasCurrentTag(*record)) {
+  const SaveVerdict verdict = judgeSave(
+      contents ? std::span<const std::uint8_t>(*contents) : std::span<const std::uint8_t>(),
+      game.tables);
+  if (verdict.kind == SaveVerdict::Kind::OtherVersion) {
     MessageBox::showAndWait(console, "│ VERSAO ERRADA DO   │", "│ SAVEGAME.          │");
-  } else if (!record || !couldComeFromPlay(*record, game.tables)) {
+  } else if (verdict.kind == SaveVerdict::Kind::Invalid) {
     MessageBox::showAndWait(console, "│ ARQUIVO INVALIDO   │", "│ OU CORROMPIDO.     │");
   } else {
-    game.hero = heroOf(*record);
-    game.sessionClock.resume(game.clockNow(), record->playTime);
+    game.hero = heroOf(verdict.record);
+    game.sessionClock.resume(game.clockNow(), verdict.record.playTime);
     drawHeroBox(console, game.hero.hp);
     MessageBox::showAndWait(console, "│ JOGO CARREGADO     │", "│ COM SUCESSO.       │");
   }

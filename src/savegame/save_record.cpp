@@ -126,6 +126,14 @@ bool couldComeFromPlay(const SaveRecord& record, const GameTables& tables) {
   return record.playTime >= 0 && record.playTime < kPlayTimeLimit;
 }
 
+SaveVerdict judgeSave(std::span<const std::uint8_t> bytes, const GameTables& tables) {
+  if (bytes.size() != kSaveRecordSize) return {};
+  const SaveRecord record = decodeSaveRecord(bytes.first<kSaveRecordSize>());
+  if (!hasCurrentTag(record)) return {SaveVerdict::Kind::OtherVersion, record};
+  if (!couldComeFromPlay(record, tables)) return {SaveVerdict::Kind::Invalid, record};
+  return {SaveVerdict::Kind::Loadable, record};
+}
+
 HeroState heroOf(const SaveRecord& record) {
   HeroState hero;
   for (const SaveField& field : kFields)

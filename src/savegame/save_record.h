@@ -53,4 +53,13 @@ bool couldComeFromPlay(const SaveRecord& record, const GameTables& tables);
 
 HeroState heroOf(const SaveRecord& record);
 
+// What ABRIR makes of a file's bytes, wherever they come from (the save file,
+// a file offered to the page): the record to load, or why there is none.
+struct SaveVerdict {
+  enum class Kind { Loadable, OtherVersion, Invalid };
+  Kind kind = Kind::Invalid;
+  SaveRecord record{};
+};
+SaveVerdict judgeSave(std::span<const std::uint8_t> bytes, const GameTables& tables);
+
 }  // namespace zarkoven
