@@ -32,7 +32,7 @@ namespace zarkoven::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kMoves = 30;
+constexpr int kMoves = 200;
 constexpr int kStarts = 10;
 constexpr double kIdleSeconds = 5;
 // The start prompt's row (from 1) in the game's banner, and the peer's.

@@ -130,6 +130,12 @@ menu_to LUTAR
 keys Enter
 wait_for "│► ATAQUE  │"
 expect_palette_only
+# The first turn (seed 7: both attack, the battle goes on), its beam and its
+# flash drawn cell by cell.
+keys Enter
+wait_gone "│► ATAQUE  │"
+wait_for "│► ATAQUE  │"
+expect_whole_picture "after a battle turn"
 fight
 [ "$BATTLE_OUTCOME" = victory ] || fail "seed 7 should give a won battle, got a $BATTLE_OUTCOME"
 
@@ -143,6 +149,12 @@ keys Escape
 wait_gone "│ QUAL ARMA VOCE     │"
 keys Escape
 wait_for "│  SAIR    │"
+
+for ((round = 0; round < 3; round++)); do
+  menu_to SAIR
+  menu_to STATUS
+done
+expect_whole_picture "after many cursor moves"
 
 menu_to SALVAR
 keys Enter

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -117,6 +118,25 @@ class OffscreenWindow : public ::testing::Test {
     pushEvent_ = sdl::functions().SDL_PushEvent;
   }
 
+  // One of the installed SDL's functions, for what the window itself never
+  // does (resizing it from outside, as a window manager would).
+  template <typename Function>
+  static Function sdl(const char* name) {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) library = dlopen("libSDL2.so", RTLD_NOW | RTLD_NOLOAD);
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  }
+
+  // The window's SDL window, found by its title.
+  static SDL_Window* findSdlWindow() {
+    const auto fromId = sdl<decltype(&SDL_GetWindowFromID)>("SDL_GetWindowFromID");
+    const auto titleOf = sdl<decltype(&SDL_GetWindowTitle)>("SDL_GetWindowTitle");
+    for (Uint32 id = 1; id < 1000; ++id) {
+      if (SDL_Window* w = fromId(id); w && std::string(titleOf(w)) == "ZARKOVEN") return w;
+    }
+    return nullptr;
+  }
+
   std::vector<std::uint32_t> picture(const TextScreen& screen) {
     std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
     drawPicture(screen, font_, pixels);
@@ -151,12 +171,15 @@ class OffscreenWindow : public ::testing::Test {
   decltype(&SDL_PushEvent) pushEvent_ = nullptr;
 };
 
-TEST_F(OffscreenWindow, ShowsTheBannerAndThenTheGamesScreen) {
+TEST_F(OffscreenWindow, ShowsTheBannerAtTheWaitAndThenTheGamesScreen) {
   BannerConsole banner;
   for (const char* line : {"", "ZARKOVEN!", "Pressione qualquer tecla..."}) {
     window_->printLine(line);
     banner.printLine(line);
   }
+  // Lines printed one after another are one picture, shown when the game waits.
+  EXPECT_EQ(shown(), picture(TextScreen{}));
+  EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(shown(), picture(banner.screen()));
 
   TextScreen screen(40);
@@ -167,6 +190,82 @@ TEST_F(OffscreenWindow, ShowsTheBannerAndThenTheGamesScreen) {
   // A banner line after the game has started no longer shows.
   window_->printLine("tarde demais");
   EXPECT_EQ(shown(), picture(screen));
+}
+
+// Each picture repaints only the cells that changed: one that misses a cell
+// shows the cell as it was. Through cursor moves, a flash over a whole box,
+// the opening's 40 columns and back, and at twice and three times the size,
+// the window shows what a whole drawing of each screen shows.
+TEST_F(OffscreenWindow, EveryPictureShowsEveryChangedCell) {
+  SDL_Window* sdlWindow = findSdlWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  TextScreen screen;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      screen.at(row, column) = Cell{static_cast<std::uint8_t>(next(256)), 15, 0};
+    }
+  }
+  int step = 0;
+  const auto check = [&](int scale) {
+    window_->present(screen);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = window_->readPixels(width, height);
+    ASSERT_EQ(width, kPictureWidth * scale);
+    ASSERT_EQ(height, kPictureHeight * scale);
+    const std::vector<std::uint32_t> whole = picture(screen);
+    long wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* shownRow = &pixels[static_cast<std::size_t>(y) * width];
+      const std::uint32_t* wholeRow = &whole[static_cast<std::size_t>(y / scale) * kPictureWidth];
+      for (int x = 0; x < width; ++x) wrong += shownRow[x] != wholeRow[x / scale];
+    }
+    ASSERT_EQ(wrong, 0) << "step " << step << " at " << scale << "x";
+    ++step;
+  };
+  for (int scale : {1, 2, 3}) {
+    sdl<decltype(&SDL_SetWindowSize)>("SDL_SetWindowSize")(sdlWindow, kPictureWidth * scale,
+                                                           kPictureHeight * scale);
+    check(scale);
+    // The menu's cursor moving down a column of entries and wrapping round.
+    for (int move = 0; move < 15; ++move) {
+      const int from = 2 + 2 * (move % 7), to = 2 + 2 * ((move + 1) % 7);
+      screen.at(from, 2) = Cell{' ', 15, 0};
+      screen.at(to, 2) = Cell{0x10, 15, 0};
+      check(scale);
+    }
+    // A flash: a box's cells all changing colour at once, then a few
+    // scattered cells, single and in runs that reach the last column.
+    for (int flash = 0; flash < 7; ++flash) {
+      for (int row = 3; row <= 12; ++row) {
+        for (int column = 50; column <= 75; ++column) {
+          screen.at(row, column).fg = static_cast<std::uint8_t>(flash % 2 ? 12 : 15);
+        }
+      }
+      check(scale);
+    }
+    for (int change = 0; change < 20; ++change) {
+      const int row = 1 + next(TextScreen::kRows);
+      const int column = 1 + next(screen.columns());
+      const int run = 1 + next(4);
+      for (int c = column; c < column + run && c <= screen.columns(); ++c) {
+        screen.at(row, c) =
+            Cell{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(16)),
+                 static_cast<std::uint8_t>(next(8))};
+      }
+      check(scale);
+    }
+  }
+  screen.setColumns(40);
+  screen.at(7, 5) = Cell{0xDB, 14, 1};
+  check(3);
+  screen.setColumns(80);
+  screen.at(25, 80) = Cell{'Z', 6, 0};
+  check(3);
 }
 
 TEST_F(OffscreenWindow, KeysQueueInOrderAndFullScreenIsNoKey) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <string_view>
 
 #include "platform/palette.h"
@@ -55,6 +56,13 @@ const std::vector<PixelRect>& Picture::draw(const TextScreen& screen) {
   const int dotWidth = dotWidthOf(screen);
   const int cellWidth = kGlyphWidth * dotWidth;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
+    // A row's cells lie side by side: most rows of a cursor move are found
+    // unchanged at one comparison.
+    if (!everything &&
+        std::memcmp(&drawn_.at(row, 1), &screen.at(row, 1),
+                    sizeof(Cell) * static_cast<std::size_t>(screen.columns())) == 0) {
+      continue;
+    }
     int runStart = 0;
     for (int column = 1; column <= screen.columns() + 1; ++column) {
       const bool changed = column <= screen.columns() &&

@@ -33,11 +33,14 @@ namespace zarkoven::sdl {
   X(SDL_SetWindowFullscreen)            \
   X(SDL_GetWindowSurface)               \
   X(SDL_UpdateWindowSurface)            \
+  X(SDL_UpdateWindowSurfaceRects)       \
   X(SDL_CreateRGBSurfaceWithFormat)     \
   X(SDL_CreateRGBSurfaceWithFormatFrom) \
   X(SDL_ConvertSurfaceFormat)           \
   X(SDL_FreeSurface)                    \
   X(SDL_FillRect)                       \
+  X(SDL_FillRects)                      \
+  X(SDL_UpperBlit)                      \
   X(SDL_UpperBlitScaled)                \
   X(SDL_SetWindowIcon)                  \
   X(SDL_WaitEventTimeout)               \

@@ -28,6 +28,7 @@ using raster::kDefaultFontPath;
 using raster::kIconSide;
 using raster::kPictureHeight;
 using raster::kPictureWidth;
+using raster::PixelRect;
 using raster::Placement;
 using raster::placePicture;
 using raster::Scaling;
@@ -43,6 +44,16 @@ struct Window::Sdl {
   // smoothed on to a size that is none.
   SDL_Surface* prescaled = nullptr;
 
+  // Made anew: none of the picture is on it yet.
+  bool prescaledFresh = false;
+  // What the last picture was drawn on, and where: the whole is drawn again
+  // when any of it changes.
+  SDL_Surface* drawnOn = nullptr;
+  int drawnWidth = 0;
+  int drawnHeight = 0;
+  Placement placed;
+  std::vector<SDL_Rect> blitted;
+
   SDL_Surface* prescaledFor(int scale, Uint32 format) {
     if (prescaled && prescaled->w == kPictureWidth * scale && prescaled->format->format == format) {
       return prescaled;
@@ -50,7 +61,28 @@ struct Window::Sdl {
     if (prescaled) f.SDL_FreeSurface(prescaled);
     prescaled = f.SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth * scale, kPictureHeight * scale,
                                                  32, format);
+    prescaledFresh = true;
     return prescaled;
+  }
+
+  // Copies rectangles of the picture to `to`, each dot `scale` pixels square,
+  // the picture's corner at (x, y); returns where they went there.
+  const std::vector<SDL_Rect>& blitRects(const std::vector<PixelRect>& rects, SDL_Surface* to,
+                                         int x, int y, int scale) {
+    blitted.clear();
+    for (const PixelRect& r : rects) {
+      SDL_Rect from{r.x, r.y, r.width, r.height};
+      SDL_Rect into{x + r.x * scale, y + r.y * scale, r.width * scale, r.height * scale};
+      blitted.push_back(into);
+      // A blit may clip its target rectangle; the rectangle kept is the
+      // whole one, which the window's update clips in its turn.
+      if (scale == 1) {
+        f.SDL_UpperBlit(picture, &from, to, &into);
+      } else {
+        f.SDL_UpperBlitScaled(picture, &from, to, &into);
+      }
+    }
+    return blitted;
   }
 };
 
@@ -173,7 +205,6 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   if (!w->startVideo(*probe, error) || !w->makeWindow(error)) return nullptr;
   w->watchSignals();
   w->shown_ = w->banner_.screen();
-  w->pump(0);
   return w;
 }
 
@@ -241,9 +272,10 @@ void Window::close() {
 void Window::printLine(std::string_view utf8) {
   banner_.printLine(utf8);
   if (gameStarted_) return;
+  // Shown at the next wait, with the lines printed before it: lines printed
+  // one after another are one picture.
   shown_ = banner_.screen();
   needsRedraw_ = true;
-  pump(0);
 }
 
 void Window::present(const TextScreen& screen) {
@@ -297,9 +329,15 @@ void Window::waitUntil(double deadline) {
 void Window::pump(double seconds) {
   Sdl& s = *sdl_;
   if (!s.window) return;
+  SDL_Event event;
+  // What has already come is handled and the picture shown before the wait,
+  // so that nothing drawn waits behind it.
+  while (s.f.SDL_PollEvent(&event)) handle(event);
+  if (signals::pending()) signals::honourPending();
+  if (needsRedraw_) redraw();
+  if (seconds == 0 || !s.window) return;
   const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
   const double slice = seconds < 0 ? limit : std::min(seconds, limit);
-  SDL_Event event;
   // A negative time is SDL's "until an event comes".
   const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
   if (s.f.SDL_WaitEventTimeout(&event, ms)) {
@@ -318,17 +356,23 @@ void Window::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         requestClose();
-      } else {
-        // Exposed, resized, restored, a new display density: draw afresh.
-        needsRedraw_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          keepMinimumSize(event.window.data1, event.window.data2);
-        }
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        keepMinimumSize(event.window.data1, event.window.data2);
+        repaintAll();
+      } else if (event.window.event != SDL_WINDOWEVENT_ENTER &&
+                 event.window.event != SDL_WINDOWEVENT_LEAVE &&
+                 event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                 event.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                 event.window.event != SDL_WINDOWEVENT_MOVED &&
+                 event.window.event != SDL_WINDOWEVENT_TAKE_FOCUS) {
+        // Exposed, shown, restored, a new display density: the whole picture
+        // again. The pointer and the focus coming and going change nothing.
+        repaintAll();
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      needsRedraw_ = true;
+      repaintAll();
       break;
     case SDL_KEYDOWN: {
       const SDL_Keycode key = event.key.keysym.sym;
@@ -338,7 +382,7 @@ void Window::handle(const SDL_Event& event) {
         fullScreen_ = !fullScreen_;
         sdl_->f.SDL_SetWindowFullscreen(sdl_->window,
                                         fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        needsRedraw_ = true;
+        repaintAll();
       } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
         // Ctrl-C ends the game in the window as it does in the terminal.
         requestClose();
@@ -369,33 +413,71 @@ void Window::keepMinimumSize(int width, int height) {
                             std::max(height, kPictureHeight));
 }
 
+void Window::repaintAll() {
+  repaintAll_ = true;
+  needsRedraw_ = true;
+}
+
 void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
   if (!s.window) return;
-  picture_.draw(shown_);
+  const std::vector<PixelRect>& changed = picture_.draw(shown_);
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
   const Placement p = placePicture(surface->w, surface->h, scaling_);
+  if (surface != s.drawnOn || surface->w != s.drawnWidth || surface->h != s.drawnHeight ||
+      p != s.placed) {
+    repaintAll_ = true;
+  }
+  if (!repaintAll_ && changed.empty()) return;
+  s.drawnOn = surface;
+  s.drawnWidth = surface->w;
+  s.drawnHeight = surface->h;
+  s.placed = p;
+  if (p.exact()) {
+    if (repaintAll_) {
+      s.f.SDL_FillRect(surface, nullptr, 0);
+      s.blitRects({{0, 0, kPictureWidth, kPictureHeight}}, surface, p.x, p.y, p.prescale);
+      s.f.SDL_UpdateWindowSurface(s.window);
+    } else {
+      const std::vector<SDL_Rect>& updated = s.blitRects(changed, surface, p.x, p.y, p.prescale);
+      s.f.SDL_UpdateWindowSurfaceRects(s.window, updated.data(), static_cast<int>(updated.size()));
+    }
+    repaintAll_ = false;
+    return;
+  }
+  // Smoothed: the changed cells go to the sharp picture at a whole multiple,
+  // which is then smoothed on to the window whole. Smoothing a part alone
+  // would blend its edges differently from the whole.
   SDL_Rect target{p.x, p.y, p.width, p.height};
-  s.f.SDL_FillRect(surface, nullptr, 0);
-  SDL_Surface* prescaled = p.exact() || !s.f.SDL_SoftStretchLinear
-                               ? nullptr
-                               : s.prescaledFor(p.prescale, surface->format->format);
-  // Sharp as far as whole multiples go, smoothed only for the rest.
-  if (!prescaled || s.f.SDL_UpperBlitScaled(s.picture, nullptr, prescaled, nullptr) != 0 ||
-      s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
+  SDL_Surface* prescaled =
+      s.f.SDL_SoftStretchLinear ? s.prescaledFor(p.prescale, surface->format->format) : nullptr;
+  if (prescaled) {
+    if (s.prescaledFresh || repaintAll_) {
+      s.blitRects({{0, 0, kPictureWidth, kPictureHeight}}, prescaled, 0, 0, p.prescale);
+    } else {
+      s.blitRects(changed, prescaled, 0, 0, p.prescale);
+    }
+    s.prescaledFresh = false;
+  }
+  if (repaintAll_) s.f.SDL_FillRect(surface, nullptr, 0);
+  if (!prescaled || s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
     s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
   }
-  s.f.SDL_UpdateWindowSurface(s.window);
+  if (repaintAll_) {
+    s.f.SDL_UpdateWindowSurface(s.window);
+  } else {
+    s.f.SDL_UpdateWindowSurfaceRects(s.window, &target, 1);
+  }
+  repaintAll_ = false;
 }
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
   std::vector<std::uint32_t> out;
   if (!s.window) return out;
-  redraw();
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   SDL_Surface* copy =
       surface ? s.f.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;

@@ -67,7 +67,8 @@ class Window : public FrontEnd {
   // inside it may call this; later calls do nothing.
   void finish(const TextScreen& last);
 
-  // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
+  // The colours of the drawable as it now stands, 0xRRGGBB, row by row: what
+  // the window has drawn, not what it is yet to draw.
   std::vector<std::uint32_t> readPixels(int& width, int& height);
 
   struct Sdl;
@@ -86,7 +87,10 @@ class Window : public FrontEnd {
   void handle(const SDL_Event& event);
   void requestClose();
   void close();
+  // Draws what changed since the last picture (everything after
+  // repaintAll()) and shows it.
   void redraw();
+  void repaintAll();
   // Puts back a window made smaller than the picture (without a window
   // manager nothing else holds the minimum size).
   void keepMinimumSize(int width, int height);
@@ -100,6 +104,9 @@ class Window : public FrontEnd {
   TextScreen shown_;
   raster::Picture picture_;
   bool needsRedraw_ = true;
+  // The window's whole surface is to be drawn and shown: the first picture,
+  // an expose, a new size, full screen or a new scale.
+  bool repaintAll_ = true;
   bool fullScreen_ = false;
   raster::Scaling scaling_ = raster::Scaling::WholeMultiples;
   bool finishing_ = false;
