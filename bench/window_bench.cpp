@@ -32,7 +32,8 @@ namespace zarkoven::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kMoves = 200;
+constexpr int kRounds = 10;
+constexpr int kMovesPerRound = 40;
 constexpr int kStarts = 10;
 constexpr double kIdleSeconds = 5;
 // The start prompt's row (from 1) in the game's banner, and the peer's.
@@ -95,6 +96,7 @@ struct X {
   decltype(&XSetInputFocus) setInputFocus = nullptr;
   decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
   decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&XMoveWindow) moveWindow = nullptr;
   int (*fakeKey)(Display*, unsigned, Bool, unsigned long) = nullptr;
 
   X() {
@@ -117,6 +119,7 @@ struct X {
     bind(setInputFocus, x11, "XSetInputFocus");
     bind(getWindowAttributes, x11, "XGetWindowAttributes");
     bind(setErrorHandler, x11, "XSetErrorHandler");
+    bind(moveWindow, x11, "XMoveWindow");
     bind(fakeKey, xtst, "XTestFakeKeyEvent");
   }
 };
@@ -183,6 +186,23 @@ class Screen {
     return bytes;
   }
 
+  // Moves the window, again until it stays: SDL places a window it has just
+  // shown once more itself.
+  void move(Window window, int x, int y) {
+    const Clock::time_point from = Clock::now();
+    for (;;) {
+      x_.moveWindow(display_, window, x, y);
+      x_.sync(display_, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      XWindowAttributes attributes{};
+      if (x_.getWindowAttributes(display_, window, &attributes) && attributes.x == x &&
+          attributes.y == y) {
+        return;
+      }
+      if (since(from) > 5) throw std::runtime_error("a window could not be moved");
+    }
+  }
+
   void focus(Window window) {
     x_.setInputFocus(display_, window, RevertToParent, CurrentTime);
     x_.sync(display_, False);
@@ -217,7 +237,7 @@ class VirtualServer {
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     server_ = std::make_unique<Child>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                 "1024x768x24", "-nolisten", "tcp"},
+                                 "1280x1280x24", "-nolisten", "tcp"},
         std::vector<std::string>{}, "", fds[1]);
     close(fds[1]);
     char number[16] = {};
@@ -256,10 +276,11 @@ long contextSwitches(pid_t pid) {
   return total;
 }
 
-Child start(const Program& program, const std::string& display, const TempDir& dir) {
+std::unique_ptr<Child> start(const Program& program, const std::string& display,
+                             const TempDir& dir) {
   std::vector<std::string> environment = program.environment;
   environment.push_back("DISPLAY=" + display);
-  return Child(program.argv, environment, dir.path());
+  return std::make_unique<Child>(program.argv, environment, dir.path());
 }
 
 Window waitForWindow(Screen& screen, const Program& program, const Child& child) {
@@ -273,72 +294,81 @@ Window waitForWindow(Screen& screen, const Program& program, const Child& child)
 // From the fork to the start prompt's row in the window's pixels.
 double firstPicture(Screen& screen, const Program& program, const std::string& display) {
   TempDir dir;
-  Child child = start(program, display, dir);
-  const Window window = waitForWindow(screen, program, child);
+  const std::unique_ptr<Child> child = start(program, display, dir);
+  const Window window = waitForWindow(screen, program, *child);
   for (;;) {
     const std::string row = screen.pixels(window, 0, (kPromptRow - 1) * 16, 640, 16);
     if (std::any_of(row.begin(), row.end(), [](char c) { return c != 0; })) break;
-    if (since(child.started()) > 10) throw std::runtime_error(program.name + ": no prompt shown");
+    if (since(child->started()) > 10) throw std::runtime_error(program.name + ": no prompt shown");
   }
-  return since(child.started());
+  return since(child->started());
 }
 
+// A program started and brought to its main menu, its window where SDL put
+// it (the middle of the screen) or moved to the top left corner, where the
+// other's does not cover it.
 struct AtMenu {
-  double idleCpu = 0;
-  double idleSeconds = 0;
-  long idleWakeUps = 0;
-  int threads = 0;
-  double cpuPerMove = 0;
-  std::vector<double> latencies;
-  long hwmKb = 0;
-  long rssKb = 0;
+  AtMenu(Screen& screen, const Program& program, const std::string& display, bool moved)
+      : dir(std::make_unique<TempDir>()), child(start(program, display, *dir)) {
+    window = waitForWindow(screen, program, *child);
+    if (moved) screen.move(window, 0, 0);
+    // Mapped is not yet shown: the focus goes to it once it is.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    screen.focus(window);
+    const std::string before = screen.cursorColumn(window);
+    screen.press(XK_Return);
+    screen.waitForChange(window, before);
+    // The game's entry sweep is silent under -nosound; let the menu settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  pid_t pid() const { return child->pid(); }
+
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<Child> child;
+  Window window = 0;
 };
 
-AtMenu atMenu(Screen& screen, const Program& program, const std::string& display) {
-  TempDir dir;
-  Child child = start(program, display, dir);
-  const Window window = waitForWindow(screen, program, child);
-  // Mapped is not yet shown: the focus goes to it once it is.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  screen.focus(window);
-  std::string before = screen.cursorColumn(window);
-  screen.press(XK_Return);
-  screen.waitForChange(window, before);
-  // The game's entry sweep is silent under -nosound; let the menu settle.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+struct Idle {
+  double cpu = 0;
+  double seconds = 0;
+  long wakeUps = 0;
+  int threads = 0;
+};
 
-  AtMenu menu;
-  const double cpuBefore = cpuSecondsFromClock(child.pid());
-  const long switchesBefore = contextSwitches(child.pid());
-  const Clock::time_point idleFrom = Clock::now();
-  std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-  menu.idleSeconds = since(idleFrom);
-  menu.idleCpu = cpuSecondsFromClock(child.pid()) - cpuBefore;
-  menu.idleWakeUps = contextSwitches(child.pid()) - switchesBefore;
-  menu.threads = static_cast<int>(tasksOf(child.pid()).size());
+// Moves of the cursor, each waited for on the screen: their CPU time in all,
+// and each one's time from the key to the changed picture.
+struct Moves {
+  double cpu = 0;
+  std::vector<double> latencies;
+};
 
-  const double movesFrom = cpuSecondsFromClock(child.pid());
-  for (int i = 0; i < kMoves; ++i) {
-    before = screen.cursorColumn(window);
+Moves moves(Screen& screen, const AtMenu& program, const std::string& name) try {
+  screen.focus(program.window);
+  // The focus's own events are no part of a move.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Moves m;
+  const double from = cpuSecondsFromClock(program.pid());
+  for (int i = 0; i < kMovesPerRound; ++i) {
+    const std::string before = screen.cursorColumn(program.window);
     const Clock::time_point sent = Clock::now();
     screen.press(XK_Down);
-    menu.latencies.push_back(
-        std::chrono::duration<double>(screen.waitForChange(window, before) - sent).count());
+    m.latencies.push_back(
+        std::chrono::duration<double>(screen.waitForChange(program.window, before) - sent).count());
   }
-  menu.cpuPerMove = (cpuSecondsFromClock(child.pid()) - movesFrom) / kMoves;
-  menu.hwmKb = statusKb(child.pid(), "VmHWM:");
-  menu.rssKb = statusKb(child.pid(), "VmRSS:");
-  return menu;
+  m.cpu = cpuSecondsFromClock(program.pid()) - from;
+  return m;
+} catch (const std::runtime_error& e) {
+  throw std::runtime_error(name + ": " + e.what());
 }
 
 std::string ratio(double value, double peerValue) {
   return peerValue > 0 ? printed("%.2fx the peer", value / peerValue) : "peer at 0";
 }
 
-std::string idleText(const AtMenu& m) {
+std::string idleText(const Idle& m) {
   return printed("%.4f %% of a core (%.0f us in %.1f s), %ld wake-ups, %d thread%s",
-                 100 * m.idleCpu / m.idleSeconds, 1e6 * m.idleCpu, m.idleSeconds, m.idleWakeUps,
-                 m.threads, m.threads == 1 ? "" : "s");
+                 100 * m.cpu / m.seconds, 1e6 * m.cpu, m.seconds, m.wakeUps, m.threads,
+                 m.threads == 1 ? "" : "s");
 }
 
 void inWindow(const std::string& binary, std::vector<Figure>& figures) {
@@ -368,35 +398,65 @@ void inWindow(const std::string& binary, std::vector<Figure>& figures) {
                "640x400 window and its surface, and draws a prompt as long in the same row.",
                kStarts)});
 
-  const AtMenu g = atMenu(screen, game, server.name());
-  const AtMenu p = atMenu(screen, peer, server.name());
-  figures.push_back({"Window: idle at the main menu", idleText(g) + "; peer: " + idleText(p),
-                     "0 wake-ups",
+  // Both at their menus at once: idle over the same seconds, and the moves
+  // in rounds, game and peer in turn, the ratio taken per round.
+  const AtMenu g(screen, game, server.name(), false);
+  const AtMenu p(screen, peer, server.name(), true);
+  const double cpuBefore[2] = {cpuSecondsFromClock(g.pid()), cpuSecondsFromClock(p.pid())};
+  const long switchesBefore[2] = {contextSwitches(g.pid()), contextSwitches(p.pid())};
+  const Clock::time_point idleFrom = Clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+  Idle idle[2];
+  const AtMenu* both[2] = {&g, &p};
+  for (int i = 0; i < 2; ++i) {
+    idle[i].seconds = since(idleFrom);
+    idle[i].cpu = cpuSecondsFromClock(both[i]->pid()) - cpuBefore[i];
+    idle[i].wakeUps = contextSwitches(both[i]->pid()) - switchesBefore[i];
+    idle[i].threads = static_cast<int>(tasksOf(both[i]->pid()).size());
+  }
+  figures.push_back({"Window: idle at the main menu",
+                     idleText(idle[0]) + "; peer: " + idleText(idle[1]), "0 wake-ups",
                      "CPU time from the CPU-time clock and context switches of all the "
-                     "process's threads, over 5 s while the menu waits for a key."});
-  figures.push_back({"Window: CPU per cursor move",
-                     printed("%.0f us; peer %.0f us: %s", 1e6 * g.cpuPerMove, 1e6 * p.cpuPerMove,
-                             ratio(g.cpuPerMove, p.cpuPerMove).c_str()),
-                     "<= 1.5x the peer",
-                     printed("CPU time of all the process's threads over %d Down keys, each "
-                             "waited for on the screen, divided by their number; the peer "
-                             "repaints the two cells and updates their two rectangles.",
-                             kMoves)});
+                     "process's threads, over the same 5 s while both menus wait for a key."});
+
+  std::vector<double> gameCpu, peerCpu, cpuRatios, gameLatencies, peerLatencies, latencyRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    const Moves gm = moves(screen, g, game.name);
+    const Moves pm = moves(screen, p, peer.name);
+    gameCpu.push_back(gm.cpu / kMovesPerRound);
+    peerCpu.push_back(pm.cpu / kMovesPerRound);
+    cpuRatios.push_back(gm.cpu / pm.cpu);
+    gameLatencies.insert(gameLatencies.end(), gm.latencies.begin(), gm.latencies.end());
+    peerLatencies.insert(peerLatencies.end(), pm.latencies.begin(), pm.latencies.end());
+    latencyRatios.push_back(median(gm.latencies) / median(pm.latencies));
+  }
+  figures.push_back(
+      {"Window: CPU per cursor move",
+       printed("%.0f us; peer %.0f us: %.2fx the peer", 1e6 * median(gameCpu),
+               1e6 * median(peerCpu), median(cpuRatios)),
+       "<= 1.5x the peer",
+       printed("CPU time of all the process's threads over %d Down keys, each waited for on "
+               "the screen, divided by their number; %d rounds, game and peer in turn, the "
+               "medians of the rounds and of each round's ratio. The peer repaints the two "
+               "cells and updates their two rectangles.",
+               kMovesPerRound, kRounds)});
   const auto maxOf = [](const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
   };
   figures.push_back(
       {"Window: key press to changed picture",
-       printed("%.2f ms median of %d moves (max %.2f ms); peer %.2f ms (max %.2f ms): %s",
-               1000 * median(g.latencies), kMoves, 1000 * maxOf(g.latencies),
-               1000 * median(p.latencies), 1000 * maxOf(p.latencies),
-               ratio(median(g.latencies), median(p.latencies)).c_str()),
+       printed("%.2f ms median of %zu moves (max %.2f ms); peer %.2f ms (max %.2f ms): %.2fx "
+               "the peer",
+               1000 * median(gameLatencies), gameLatencies.size(), 1000 * maxOf(gameLatencies),
+               1000 * median(peerLatencies), 1000 * maxOf(peerLatencies), median(latencyRatios)),
        "<= 1.2x the peer",
        "Down through XTEST, then the menu's cursor column read back from the X server until it "
-       "changes"});
+       "changes; the ratio the median of each round's."});
+  const long hwm[2] = {statusKb(g.pid(), "VmHWM:"), statusKb(p.pid(), "VmHWM:")};
+  const long rss = statusKb(g.pid(), "VmRSS:");
   figures.push_back({"Window: peak memory at the main menu (VmHWM)",
-                     printed("%.1f MB (VmRSS %.1f MB); peer %.1f MB: %s", g.hwmKb / 1024.0,
-                             g.rssKb / 1024.0, p.hwmKb / 1024.0, ratio(g.hwmKb, p.hwmKb).c_str()),
+                     printed("%.1f MB (VmRSS %.1f MB); peer %.1f MB: %s", hwm[0] / 1024.0,
+                             rss / 1024.0, hwm[1] / 1024.0, ratio(hwm[0], hwm[1]).c_str()),
                      "", ""});
 }
 

@@ -255,6 +255,24 @@ TEST(RasterPicture, EachDrawRepaintsTheChangedCellsAloneAndMatchesAWholeDrawing)
   expectAsDrawnWhole("forgotten");
 }
 
+// The icon is four by four of the opening's cells, dots two pixels wide: its
+// Z, yellow-green on blue, is the font's glyph there.
+TEST(RasterPicture, TheIconsZIsTheFontsGlyphInTheOpeningsCells) {
+  const Font font = distinctFont();
+  const std::vector<std::uint32_t> icon = drawIcon(font);
+  ASSERT_EQ(icon.size(), static_cast<std::size_t>(kIconSide * kIconSide));
+  long wrong = 0;
+  for (int y = 0; y < kIconCellSide; ++y) {
+    for (int x = 0; x < kIconCellSide; ++x) {
+      const std::uint32_t expected = font.lit('Z', x / 2, y) ? kTextPalette[11] : kTextPalette[1];
+      wrong +=
+          icon[(kIconZRow * kIconCellSide + y) * kIconSide + kIconZColumn * kIconCellSide + x] !=
+          expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(RasterPicture, ThePaletteIsTheDosOneWithBrown) {
   EXPECT_EQ(kTextPalette[6], 0xAA5500u);
   EXPECT_EQ(kTextPalette[7], 0xAAAAAAu);

@@ -230,6 +230,8 @@ TEST_F(OffscreenWindow, EveryPictureShowsEveryChangedCell) {
   for (int scale : {1, 2, 3}) {
     sdl<decltype(&SDL_SetWindowSize)>("SDL_SetWindowSize")(sdlWindow, kPictureWidth * scale,
                                                            kPictureHeight * scale);
+    // The new size comes as an event, which the window's next wait handles.
+    EXPECT_FALSE(window_->waitForKey(0));
     check(scale);
     // The menu's cursor moving down a column of entries and wrapping round.
     for (int move = 0; move < 15; ++move) {

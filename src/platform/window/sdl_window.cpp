@@ -125,7 +125,8 @@ std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   // A driver the player named is SDL's to try.
   DisplayProbe probe;
   if (named("SDL_VIDEODRIVER")) return probe;
-  probe = probeDisplays();
+  // SDL is loaded while the X server answers the probe.
+  probe = probeDisplays([] { sdl::functions(); });
   if (probe.drivers.empty()) {
     error = "a janela não pôde ser aberta: " + probe.problem;
     return std::nullopt;
@@ -284,7 +285,9 @@ void Window::present(const TextScreen& screen) {
     shown_ = screen;
     needsRedraw_ = true;
   }
-  pump(0);
+  // Drawn at once; the events that came meanwhile wait for the game's next
+  // wait, which follows.
+  if (needsRedraw_) redraw();
 }
 
 std::string Window::readKey() {
@@ -330,12 +333,14 @@ void Window::pump(double seconds) {
   Sdl& s = *sdl_;
   if (!s.window) return;
   SDL_Event event;
-  // What has already come is handled and the picture shown before the wait,
-  // so that nothing drawn waits behind it.
-  while (s.f.SDL_PollEvent(&event)) handle(event);
-  if (signals::pending()) signals::honourPending();
-  if (needsRedraw_) redraw();
-  if (seconds == 0 || !s.window) return;
+  // A picture still to be drawn is shown before the wait, after what has
+  // already come (a new size, say) has been handled.
+  if (needsRedraw_ || seconds == 0) {
+    while (s.f.SDL_PollEvent(&event)) handle(event);
+    if (signals::pending()) signals::honourPending();
+    if (needsRedraw_) redraw();
+    if (seconds == 0 || !s.window) return;
+  }
   const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
   const double slice = seconds < 0 ? limit : std::min(seconds, limit);
   // A negative time is SDL's "until an event comes".
