@@ -4,9 +4,11 @@
 # it opens by itself without a terminal, shows the banner, takes keys through
 # the X server's test extension (xdotool), plays a whole path (the 40-column
 # opening, a battle, the shop, save and load) with only the 16 palette colours
-# on the screen, keeps a sharp picture when the window grows, grows back when
-# made smaller than the picture, and ends with status 0 when the window manager
-# asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at 4:3.
+# on the screen, keeps the whole picture in the window when no window manager
+# grants full screen, keeps a sharp picture when the window grows, grows back
+# when made smaller than the picture, and ends with status 0 when the window
+# manager asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at
+# 4:3.
 #
 # Usage: window_play.sh BINARY WINDOW-TOOL
 source "$(dirname "$0")/window_lib.sh" "$@"
@@ -57,6 +59,29 @@ expect_exit 0
 start ZARKOVEN_AUDIO=none "$BIN" -window -nosound
 wait_for "Pressione qualquer tecla para iniciar"
 kill -INT "$(game_pid)"
+expect_exit 0
+
+# F11 and Alt+Enter where no window manager runs, as here: the display grants
+# no full screen, and the window stays as it was, the whole picture in it
+# (the key after each is read once the switch has been handled).
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+geometry=$(xdotool getwindowgeometry "$WINDOW")
+keys F11 Down
+wait_for "│► LUTAR   │"
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+[ "$(xdotool getwindowgeometry "$WINDOW")" = "$geometry" ] || fail "F11 moved or resized the window"
+keys F11 Down
+wait_for "│► SHOP    │"
+keys alt+Return Down
+wait_for "│► ITEM    │"
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+keys alt+Return Down
+wait_for "│► SALVAR  │"
+expect_line 2 "│  STATUS  │"
+keys ctrl+c
 expect_exit 0
 
 # The symbols at the code page's control codes, typed, are keys no menu

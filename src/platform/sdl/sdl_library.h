@@ -8,6 +8,11 @@
 // server libraries it pulls in). The code that uses SDL is compiled against
 // its headers for the types and calls SDL only through the table below.
 
+// Declared as SDL_syswm.h declares it, which would bring the display
+// system's own headers to every user of the table.
+struct SDL_SysWMinfo;
+extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info);
+
 namespace zarkoven::sdl {
 
 // The functions both the speaker and the window call.
@@ -30,6 +35,7 @@ namespace zarkoven::sdl {
   X(SDL_DestroyWindow)                  \
   X(SDL_SetWindowMinimumSize)           \
   X(SDL_SetWindowSize)                  \
+  X(SDL_GetWindowSize)                  \
   X(SDL_SetWindowFullscreen)            \
   X(SDL_GetWindowSurface)               \
   X(SDL_UpdateWindowSurface)            \
@@ -46,6 +52,8 @@ namespace zarkoven::sdl {
   X(SDL_WaitEventTimeout)               \
   X(SDL_PollEvent)                      \
   X(SDL_PushEvent)                      \
+  X(SDL_EventState)                     \
+  X(SDL_GetWindowWMInfo)                \
   X(SDL_StartTextInput)
 
 // Newer than the rest (SDL 2.0.16): nullptr on an older SDL, where the window

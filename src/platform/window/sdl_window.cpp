@@ -19,6 +19,7 @@
 #include "platform/window/display_probe.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/x11_errors.h"
+#include "platform/window/x11_size.h"
 
 namespace zarkoven::window {
 
@@ -53,6 +54,11 @@ struct Window::Sdl {
   int drawnHeight = 0;
   Placement placed;
   std::vector<SDL_Rect> blitted;
+  // On X11, the window's X id and its size as the X server last gave it,
+  // which the picture is placed in.
+  bool watchingConfigure = false;
+  unsigned long xWindow = 0;
+  WindowSize configured;
 
   SDL_Surface* prescaledFor(int scale, Uint32 format) {
     if (prescaled && prescaled->w == kPictureWidth * scale && prescaled->format->format == format) {
@@ -354,6 +360,13 @@ void Window::pump(double seconds) {
 }
 
 void Window::handle(const SDL_Event& event) {
+  if (const std::optional<WindowSize> size = configuredSize(event, sdl_->xWindow)) {
+    if (*size != sdl_->configured) {
+      sdl_->configured = *size;
+      repaintAll();
+    }
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       requestClose();
@@ -384,6 +397,14 @@ void Window::handle(const SDL_Event& event) {
       const Uint16 modifiers = event.key.keysym.mod;
       if (togglesFullScreen(key, modifiers)) {
         if (event.key.repeat) break;
+        Sdl& s = *sdl_;
+        // Until the first switch SDL's size for the window is the real one;
+        // from then on the X server's word is taken.
+        if (!s.watchingConfigure) {
+          s.watchingConfigure = true;
+          s.f.SDL_GetWindowSize(s.window, &s.configured.width, &s.configured.height);
+          s.xWindow = watchConfigure(s.f, s.window);
+        }
         fullScreen_ = !fullScreen_;
         sdl_->f.SDL_SetWindowFullscreen(sdl_->window,
                                         fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -431,7 +452,11 @@ void Window::redraw() {
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
-  const Placement p = placePicture(surface->w, surface->h, scaling_);
+  // SDL's size for the window may be one the display never gave it (full
+  // screen that no window manager granted): the picture fits the real one.
+  const int width = s.xWindow ? std::min(surface->w, s.configured.width) : surface->w;
+  const int height = s.xWindow ? std::min(surface->h, s.configured.height) : surface->h;
+  const Placement p = placePicture(width, height, scaling_);
   if (surface != s.drawnOn || surface->w != s.drawnWidth || surface->h != s.drawnHeight ||
       p != s.placed) {
     repaintAll_ = true;
