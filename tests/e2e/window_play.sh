@@ -110,6 +110,8 @@ for font in /nonexistent/font.psf.gz "$WORK/fifo.psf"; do
   [ $status -eq 1 ] || fail "the font $font ended with $status, not 1"
   [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "$font" "$WORK/err" ||
     fail "a font that cannot serve should be told in one line: $(cat "$WORK/err")"
+  # The player named the file: the line is about it, not about a package.
+  grep -qF "pacote" "$WORK/err" && fail "the line names a package: $(cat "$WORK/err")"
 done
 grep -qF "não é um arquivo comum" "$WORK/err" || fail "the FIFO font is not told as such: $(cat "$WORK/err")"
 

@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
     const Image image = grab(display, window);
     std::string error;
     const std::optional<zarkoven::raster::Font> font =
-        zarkoven::raster::loadFont(zarkoven::raster::kDefaultFontPath, error);
+        zarkoven::raster::loadConsoleFont(nullptr, zarkoven::raster::kDefaultFontPath, error);
     if (image.pixels.empty()) {
       status = 1;
     } else if (command == "text" && font) {

@@ -112,9 +112,8 @@ bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 bool Window::wantedWithoutAsking() { return !isatty(STDIN_FILENO) && displayNamed(); }
 
-std::string Window::fontPath() {
-  const char* path = std::getenv("ZARKOVEN_FONT");
-  return path && *path ? path : kDefaultFontPath;
+std::optional<Font> Window::loadFont(std::string& error) {
+  return raster::loadConsoleFont(std::getenv("ZARKOVEN_FONT"), kDefaultFontPath, error);
 }
 
 Window::Window(const Font& font, MonotonicTime& time)

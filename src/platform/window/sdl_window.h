@@ -31,8 +31,10 @@ class Window : public FrontEnd {
   // True when the game was started without a terminal (from a desktop
   // launcher) on a machine with a display: the window is then the front end.
   static bool wantedWithoutAsking();
-  // The font file: ZARKOVEN_FONT when set, else the console font.
-  static std::string fontPath();
+  // The window's font: the file ZARKOVEN_FONT names when set, else the
+  // console font the build was configured with, looked for also where other
+  // distributions keep their console fonts.
+  static std::optional<raster::Font> loadFont(std::string& error);
 
   // Opens the window; nullptr and `error` set when SDL or a display is missing.
   static std::unique_ptr<Window> open(const raster::Font& font, MonotonicTime& time,
