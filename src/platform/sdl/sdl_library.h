@@ -56,6 +56,17 @@ namespace zarkoven::sdl {
   X(SDL_GetWindowWMInfo)                \
   X(SDL_StartTextInput)
 
+// The window's for gamepads, SDL's game controllers; the window plays without
+// them on an SDL too old for any (SDL_GameControllerPath is of SDL 2.24).
+#define ZARKOVEN_SDL_PAD_FUNCTIONS(X) \
+  X(SDL_IsGameController)             \
+  X(SDL_GameControllerOpen)           \
+  X(SDL_GameControllerClose)          \
+  X(SDL_GameControllerGetJoystick)    \
+  X(SDL_GameControllerPath)           \
+  X(SDL_GameControllerUpdate)         \
+  X(SDL_JoystickInstanceID)
+
 // Newer than the rest (SDL 2.0.16): nullptr on an older SDL, where the window
 // does without.
 #define ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(X) X(SDL_SoftStretchLinear)
@@ -69,11 +80,13 @@ struct Functions {
   ZARKOVEN_SDL_COMMON_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
   ZARKOVEN_SDL_AUDIO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
   ZARKOVEN_SDL_VIDEO_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
+  ZARKOVEN_SDL_PAD_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
   ZARKOVEN_SDL_OPTIONAL_FUNCTIONS(ZARKOVEN_SDL_DECLARE)
 #undef ZARKOVEN_SDL_DECLARE
   // Every function of that part (and the common ones) is there.
   bool audio = false;
   bool video = false;
+  bool pads = false;
 };
 
 // The functions of the installed SDL 2, bound by name the first time they are

@@ -18,6 +18,7 @@
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_pads.h"
 #include "platform/window/x11_errors.h"
 #include "platform/window/x11_size.h"
 
@@ -100,6 +101,10 @@ constexpr double kSignalCheckSeconds = 0.5;
 // Below this the rest of a timed wait is slept without SDL, whose waits count
 // whole milliseconds.
 constexpr double kFinalSleepSeconds = 0.002;
+// How often the pads are read when nothing wakes the wait for them (a virtual
+// pad, or no watcher), and for how long after a device came or went.
+constexpr double kPadPollSeconds = 0.01;
+constexpr double kPadSettleSeconds = 2;
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -117,7 +122,11 @@ std::optional<Font> Window::loadFont(std::string& error) {
 }
 
 Window::Window(const Font& font, MonotonicTime& time)
-    : font_(font), time_(time), sdl_(std::make_unique<Sdl>()), picture_(font) {}
+    : font_(font),
+      time_(time),
+      sdl_(std::make_unique<Sdl>()),
+      picture_(font),
+      pads_(std::make_unique<WindowPads>(sdl_->f)) {}
 
 std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
@@ -209,34 +218,9 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   if (!probe) return nullptr;
   std::unique_ptr<Window> w(new Window(font, time));
   if (!w->startVideo(*probe, error) || !w->makeWindow(error)) return nullptr;
-  w->watchSignals();
+  w->watcher_.start(w->sdl_->f.SDL_PushEvent);
   w->shown_ = w->banner_.screen();
   return w;
-}
-
-// SDL's wait does not wake for a signal, so a thread of its own waits on the
-// signal handlers' wake-up pipe and turns each wake-up into an SDL event: an
-// idle window then sleeps in SDL's wait until a key, an expose or a signal.
-void Window::watchSignals() {
-  const int wake = signals::wakeDescriptor();
-  if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
-  // The signals stay for the main thread, which honours them.
-  const signals::BlockedForNewThreads blocked;
-  auto push = sdl_->f.SDL_PushEvent;
-  const int stop = stopWatch_[0];
-  watcher_ = std::thread([wake, stop, push] {
-    for (;;) {
-      pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) return;
-      if (fds[0].revents) {
-        signals::drainWakes();
-        SDL_Event event{};
-        event.type = SDL_USEREVENT;
-        push(&event);
-      }
-    }
-  });
 }
 
 Window::~Window() { close(); }
@@ -254,15 +238,8 @@ void Window::finish(const TextScreen& last) {
 
 void Window::close() {
   // The watcher calls into SDL: it stops before anything of SDL goes.
-  if (watcher_.joinable()) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = write(stopWatch_[1], &byte, 1);
-    watcher_.join();
-  }
-  for (int& fd : stopWatch_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  watcher_.stop();
+  pads_.reset();
   Sdl& s = *sdl_;
   if (s.picture) s.f.SDL_FreeSurface(s.picture);
   s.picture = nullptr;
@@ -341,24 +318,59 @@ void Window::pump(double seconds) {
   // A picture still to be drawn is shown before the wait, after what has
   // already come (a new size, say) has been handled.
   if (needsRedraw_ || seconds == 0) {
-    while (s.f.SDL_PollEvent(&event)) handle(event);
-    if (signals::pending()) signals::honourPending();
+    takeEvents();
     if (needsRedraw_) redraw();
     if (seconds == 0 || !s.window) return;
   }
-  const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
-  const double slice = seconds < 0 ? limit : std::min(seconds, limit);
-  // A negative time is SDL's "until an event comes".
-  const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
-  if (s.f.SDL_WaitEventTimeout(&event, ms)) {
-    handle(event);
-    while (s.f.SDL_PollEvent(&event)) handle(event);
+  // Only once the first picture is on the screen: looking for pads costs
+  // time that the first picture need not wait for.
+  if (!padsLooked_ && !needsRedraw_) {
+    padsLooked_ = true;
+    pads_->start(false);
   }
-  if (signals::pending()) signals::honourPending();
+  double slice = watcher_.wakesForSignals() ? seconds : kSignalCheckSeconds;
+  if (seconds >= 0 && (slice < 0 || seconds < slice)) slice = seconds;
+  // Awake for a held direction's next repeat, and to read the pads that
+  // nothing else wakes the wait for.
+  const double now = time_.monotonicSeconds();
+  if (const std::optional<double> due = pads_->nextDue()) {
+    slice = slice < 0 ? std::max(*due - now, 0.0) : std::clamp(*due - now, 0.0, slice);
+  }
+  if ((pads_->anyWithoutFile() || (pads_->any() && !watcher_.running()) ||
+       now < padsSettleUntil_) &&
+      (slice < 0 || slice > kPadPollSeconds)) {
+    slice = kPadPollSeconds;
+  }
+  // A negative time is SDL's "until an event comes"; a repeat due within the
+  // millisecond is taken at once.
+  const int ms = slice < 0 ? -1 : static_cast<int>(std::ceil(slice * 1000));
+  if (s.f.SDL_WaitEventTimeout(&event, ms)) handle(event);
+  takeEvents();
   if (needsRedraw_) redraw();
 }
 
+void Window::takeEvents() {
+  Sdl& s = *sdl_;
+  SDL_Event event;
+  // A pad opened here is read at once, a button it holds already with it.
+  do {
+    pads_->update();
+    while (s.f.SDL_PollEvent(&event)) handle(event);
+  } while (pads_->takeOpened());
+  pads_->takeKeys(time_.monotonicSeconds(), queue_);
+  watcher_.watchFiles(pads_->deviceFiles());
+  if (signals::pending()) signals::honourPending();
+}
+
 void Window::handle(const SDL_Event& event) {
+  if (pads_->handle(event, time_.monotonicSeconds())) return;
+  if (event.type == SDL_USEREVENT && event.user.code == Watcher::kDevices) {
+    // A device came or went, a pad maybe: SDL's word on it may come a little
+    // after the device file's.
+    pads_->start(false);
+    padsSettleUntil_ = time_.monotonicSeconds() + kPadSettleSeconds;
+    return;
+  }
   if (const std::optional<WindowSize> size = configuredSize(event, sdl_->xWindow)) {
     if (*size != sdl_->configured) {
       sdl_->configured = *size;

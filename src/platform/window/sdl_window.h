@@ -16,10 +16,13 @@
 #include "platform/raster/picture.h"
 #include "platform/timeline.h"
 #include "platform/window/display_probe.h"
+#include "platform/window/window_watcher.h"
 
 union SDL_Event;
 
 namespace zarkoven::window {
+
+class WindowPads;
 
 // The game in a window of its own: the banner and then the game's grid drawn
 // with the console font in the VGA palette, scaled by whole multiples (or, as
@@ -85,7 +88,8 @@ class Window : public FrontEnd {
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
-  void watchSignals();
+  // Every event that has come, the pads' keys that are due, the signals.
+  void takeEvents();
   void handle(const SDL_Event& event);
   void requestClose();
   void close();
@@ -114,8 +118,10 @@ class Window : public FrontEnd {
   bool finishing_ = false;
   bool closeAsked_ = false;
   std::deque<std::string> queue_;
-  std::thread watcher_;
-  int stopWatch_[2] = {-1, -1};
+  std::unique_ptr<WindowPads> pads_;
+  bool padsLooked_ = false;
+  double padsSettleUntil_ = 0;
+  Watcher watcher_;
 };
 
 }  // namespace zarkoven::window
