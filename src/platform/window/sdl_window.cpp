@@ -202,6 +202,11 @@ bool Window::makeWindow(std::string& error) {
     error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
     return false;
   }
+  return true;
+}
+
+void Window::afterFirstPicture() {
+  Sdl& s = *sdl_;
   std::vector<std::uint32_t> icon = drawIcon(font_);
   if (SDL_Surface* surface = s.f.SDL_CreateRGBSurfaceWithFormatFrom(
           icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
@@ -210,7 +215,7 @@ bool Window::makeWindow(std::string& error) {
   }
   s.f.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
   s.f.SDL_StartTextInput();
-  return true;
+  pads_->start(false);
 }
 
 std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
@@ -322,11 +327,9 @@ void Window::pump(double seconds) {
     if (needsRedraw_) redraw();
     if (seconds == 0 || !s.window) return;
   }
-  // Only once the first picture is on the screen: looking for pads costs
-  // time that the first picture need not wait for.
-  if (!padsLooked_ && !needsRedraw_) {
-    padsLooked_ = true;
-    pads_->start(false);
+  if (!firstPictureShown_ && !needsRedraw_) {
+    firstPictureShown_ = true;
+    afterFirstPicture();
   }
   double slice = watcher_.wakesForSignals() ? seconds : kSignalCheckSeconds;
   if (seconds >= 0 && (slice < 0 || seconds < slice)) slice = seconds;

@@ -85,6 +85,10 @@ class Window : public FrontEnd {
   static std::optional<DisplayProbe> probeDisplay(std::string& error);
   bool startVideo(const DisplayProbe& probe, std::string& error);
   bool makeWindow(std::string& error);
+  // What the first picture need not wait for, done at the first wait after
+  // it: the icon, the smallest size, looking for pads (which costs a scan of
+  // the devices once SDL's pads are started).
+  void afterFirstPicture();
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
@@ -119,7 +123,7 @@ class Window : public FrontEnd {
   bool closeAsked_ = false;
   std::deque<std::string> queue_;
   std::unique_ptr<WindowPads> pads_;
-  bool padsLooked_ = false;
+  bool firstPictureShown_ = false;
   double padsSettleUntil_ = 0;
   Watcher watcher_;
 };
