@@ -19,8 +19,8 @@ void drawCell(std::span<std::uint32_t> pixels, const Font& font, int row, int co
   const std::uint32_t fg = kTextPalette[cell.fg & 15];
   const std::uint32_t bg = kTextPalette[cell.bg & 15];
   const int cellWidth = kGlyphWidth * dotWidth;
-  std::uint32_t* line = &pixels[static_cast<std::size_t>((row - 1) * kGlyphHeight * width +
-                                                         (column - 1) * cellWidth)];
+  std::uint32_t* line = &pixels[static_cast<std::size_t>(row - 1) * kGlyphHeight * width +
+                                static_cast<std::size_t>(column - 1) * cellWidth];
   for (int y = 0; y < kGlyphHeight; ++y, line += width) {
     unsigned bits = font.glyphs[cell.code][y];
     std::uint32_t* pixel = line;
