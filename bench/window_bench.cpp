@@ -32,7 +32,7 @@ namespace zarkoven::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 constexpr int kMovesPerRound = 40;
 constexpr int kStarts = 10;
 constexpr double kIdleSeconds = 5;
