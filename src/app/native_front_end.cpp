@@ -12,7 +12,7 @@ std::unique_ptr<NativeFrontEnd> NativeFrontEnd::open(const CommandLine& commandL
       windowAsked || (!commandLine.help && window::Window::wantedWithoutAsking());
   std::string windowProblem;
   if (windowWanted) {
-    chosen->font_ = raster::loadFont(window::Window::fontPath(), windowProblem);
+    chosen->font_ = window::Window::loadFont(windowProblem);
     if (chosen->font_) chosen->window_ = window::Window::open(*chosen->font_, clock, windowProblem);
     if (chosen->window_) return chosen;
     // Without a font there is no window; without a display the terminal may

@@ -142,6 +142,24 @@ expect_palette_only() {
   [ -z "$strange" ] || fail "colours outside the palette: $(head -5 <<<"$strange" | tr '\n' ' ')"
 }
 
+# Each picture repaints only the cells that changed, and shows only their
+# rectangles: one that misses a cell leaves it as it was. What the window
+# shows now is what it shows once it is drawn whole again, after it has been
+# unmapped and mapped again.
+expect_whole_picture() {
+  local i said
+  "$TOOL" shot "$WINDOW" "$WORK/drawn.ppm" || fail "no screenshot of the window"
+  xdotool windowunmap --sync "$WINDOW"
+  xdotool windowmap --sync "$WINDOW"
+  # The focus went with the window.
+  xdotool windowfocus --sync "$WINDOW"
+  for ((i = 0; i < 400; i++)); do
+    said=$("$TOOL" same "$WINDOW" "$WORK/drawn.ppm") && return 0
+    sleep 0.05
+  done
+  fail "$1: the window drawn whole differs from what it showed ($said)"
+}
+
 # ABRIR from the main menu, answered yes, back at the main menu.
 load_save() {
   menu_to ABRIR

@@ -4,9 +4,11 @@
 # it opens by itself without a terminal, shows the banner, takes keys through
 # the X server's test extension (xdotool), plays a whole path (the 40-column
 # opening, a battle, the shop, save and load) with only the 16 palette colours
-# on the screen, keeps a sharp picture when the window grows, grows back when
-# made smaller than the picture, and ends with status 0 when the window manager
-# asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at 4:3.
+# on the screen, keeps the whole picture in the window when no window manager
+# grants full screen, keeps a sharp picture when the window grows, grows back
+# when made smaller than the picture, and ends with status 0 when the window
+# manager asks it to close; with ZARKOVEN_SCALE=fill it fills a wide screen at
+# 4:3.
 #
 # Usage: window_play.sh BINARY WINDOW-TOOL
 source "$(dirname "$0")/window_lib.sh" "$@"
@@ -59,6 +61,29 @@ wait_for "Pressione qualquer tecla para iniciar"
 kill -INT "$(game_pid)"
 expect_exit 0
 
+# F11 and Alt+Enter where no window manager runs, as here: the display grants
+# no full screen, and the window stays as it was, the whole picture in it
+# (the key after each is read once the switch has been handled).
+start ZARKOVEN_AUDIO=none "$BIN" -window -nosound -nointro
+wait_for "Pressione qualquer tecla para iniciar"
+keys Enter
+wait_for "│  SAIR    │"
+geometry=$(xdotool getwindowgeometry "$WINDOW")
+keys F11 Down
+wait_for "│► LUTAR   │"
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+[ "$(xdotool getwindowgeometry "$WINDOW")" = "$geometry" ] || fail "F11 moved or resized the window"
+keys F11 Down
+wait_for "│► SHOP    │"
+keys alt+Return Down
+wait_for "│► ITEM    │"
+expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
+keys alt+Return Down
+wait_for "│► SALVAR  │"
+expect_line 2 "│  STATUS  │"
+keys ctrl+c
+expect_exit 0
+
 # The symbols at the code page's control codes, typed, are keys no menu
 # knows, as in the terminal: ← (27) answers the prompt instead of ending the
 # program, ♪ (13) and ☺ (1) open nothing.
@@ -85,6 +110,8 @@ for font in /nonexistent/font.psf.gz "$WORK/fifo.psf"; do
   [ $status -eq 1 ] || fail "the font $font ended with $status, not 1"
   [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -qF "$font" "$WORK/err" ||
     fail "a font that cannot serve should be told in one line: $(cat "$WORK/err")"
+  # The player named the file: the line is about it, not about a package.
+  grep -qF "pacote" "$WORK/err" && fail "the line names a package: $(cat "$WORK/err")"
 done
 grep -qF "não é um arquivo comum" "$WORK/err" || fail "the FIFO font is not told as such: $(cat "$WORK/err")"
 
@@ -130,6 +157,12 @@ menu_to LUTAR
 keys Enter
 wait_for "│► ATAQUE  │"
 expect_palette_only
+# The first turn (seed 7: both attack, the battle goes on), its beam and its
+# flash drawn cell by cell.
+keys Enter
+wait_gone "│► ATAQUE  │"
+wait_for "│► ATAQUE  │"
+expect_whole_picture "after a battle turn"
 fight
 [ "$BATTLE_OUTCOME" = victory ] || fail "seed 7 should give a won battle, got a $BATTLE_OUTCOME"
 
@@ -143,6 +176,12 @@ keys Escape
 wait_gone "│ QUAL ARMA VOCE     │"
 keys Escape
 wait_for "│  SAIR    │"
+
+for ((round = 0; round < 3; round++)); do
+  menu_to SAIR
+  menu_to STATUS
+done
+expect_whole_picture "after many cursor moves"
 
 menu_to SALVAR
 keys Enter

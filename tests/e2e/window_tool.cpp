@@ -10,6 +10,9 @@
 //                                        black around it, and when scaled by
 //                                        whole multiples, every dot a block
 //        window_tool shot WINDOW-ID FILE.ppm
+//        window_tool same WINDOW-ID FILE.ppm  fails, saying how many pixels
+//                                        differ, unless the window shows
+//                                        exactly the screenshot
 //        window_tool close WINDOW-ID
 
 #include <X11/Xlib.h>
@@ -206,6 +209,30 @@ int shot(const Image& image, const char* path) {
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
+int same(const Image& image, const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (!in) return 2;
+  int width = 0, height = 0, maximum = 0;
+  const bool header = std::fscanf(in, "P6 %d %d %d", &width, &height, &maximum) == 3 &&
+                      std::fgetc(in) != EOF && maximum == 255;
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  const bool read = header && std::fread(rgb.data(), 1, rgb.size(), in) == rgb.size();
+  std::fclose(in);
+  if (!read) return 2;
+  if (width != image.width || height != image.height) {
+    std::printf("%dx%d, not %dx%d\n", image.width, image.height, width, height);
+    return 1;
+  }
+  long differ = 0;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    const std::uint32_t p = image.pixels[i];
+    differ += rgb[3 * i] != ((p >> 16) & 0xFF) || rgb[3 * i + 1] != ((p >> 8) & 0xFF) ||
+              rgb[3 * i + 2] != (p & 0xFF);
+  }
+  std::printf("%ld pixels differ\n", differ);
+  return differ == 0 ? 0 : 1;
+}
+
 int close(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
@@ -223,7 +250,8 @@ int close(Display* display, Window window) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: window_tool text|colours|sharp|shot|close WINDOW-ID [FILE.ppm]\n");
+    std::fprintf(stderr,
+                 "usage: window_tool text|colours|sharp|shot|same|close WINDOW-ID [FILE.ppm]\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -241,7 +269,7 @@ int main(int argc, char** argv) {
     const Image image = grab(display, window);
     std::string error;
     const std::optional<zarkoven::raster::Font> font =
-        zarkoven::raster::loadFont(zarkoven::raster::kDefaultFontPath, error);
+        zarkoven::raster::loadConsoleFont(nullptr, zarkoven::raster::kDefaultFontPath, error);
     if (image.pixels.empty()) {
       status = 1;
     } else if (command == "text" && font) {
@@ -252,6 +280,8 @@ int main(int argc, char** argv) {
       status = colours(image);
     } else if (command == "shot" && argc == 4) {
       status = shot(image, argv[3]);
+    } else if (command == "same" && argc == 4) {
+      status = same(image, argv[3]);
     }
   }
   XCloseDisplay(display);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,48 @@ TEST(RasterFont, TheConsoleFontLoadsWholeAndAMissingFileIsNamed) {
 
   EXPECT_FALSE(loadFont("/nonexistent/font.psf.gz", error));
   EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos);
+}
+
+TEST(RasterFont, TheConsoleFontIsLookedForWhereDistributionsKeepIt) {
+  EXPECT_EQ(consoleFontPlaces("/opt/fonts/default8x16.psfu.gz"),
+            (std::vector<std::string>{"/opt/fonts/default8x16.psfu.gz",
+                                      "/usr/share/consolefonts/default8x16.psfu.gz",
+                                      "/usr/share/kbd/consolefonts/default8x16.psfu.gz",
+                                      "/usr/lib/kbd/consolefonts/default8x16.psfu.gz"}));
+  // A configured place that is one of them is looked in once.
+  EXPECT_EQ(consoleFontPlaces("/usr/share/kbd/consolefonts/lat0-16.psfu.gz"),
+            (std::vector<std::string>{"/usr/share/kbd/consolefonts/lat0-16.psfu.gz",
+                                      "/usr/share/consolefonts/lat0-16.psfu.gz",
+                                      "/usr/lib/kbd/consolefonts/lat0-16.psfu.gz"}));
+}
+
+TEST(RasterFont, TheConfiguredFontServesFirstThenOneOfItsNameElsewhere) {
+  const std::string dir = testing::makeScratchDirectory("zarkoven_console_font");
+  std::string error;
+  // The configured path where it is, a copy of another font.
+  const std::string copy = dir + "/mine.psf.gz";
+  ASSERT_TRUE(std::filesystem::copy_file(kDefaultFontPath, copy));
+  EXPECT_TRUE(loadConsoleFont(nullptr, copy, error)) << error;
+  // Configured where it is not, a font of its name in a well-known place
+  // (where this build's own font is in one).
+  const std::string configured = kDefaultFontPath;
+  const std::string name = configured.substr(configured.rfind('/') + 1);
+  if (std::find(kFontDirectories.begin(), kFontDirectories.end(),
+                configured.substr(0, configured.rfind('/'))) != kFontDirectories.end()) {
+    EXPECT_TRUE(loadConsoleFont(nullptr, dir + "/elsewhere/" + name, error)) << error;
+  }
+  // Nowhere: every place is named, no package.
+  EXPECT_FALSE(loadConsoleFont(nullptr, dir + "/zarkoven-none.psf", error));
+  EXPECT_EQ(error, "a fonte do console não foi encontrada em " + dir +
+                       "/zarkoven-none.psf, /usr/share/consolefonts/zarkoven-none.psf, "
+                       "/usr/share/kbd/consolefonts/zarkoven-none.psf, "
+                       "/usr/lib/kbd/consolefonts/zarkoven-none.psf (ZARKOVEN_FONT diz onde está)");
+  // The player's own font is that one, and only that one is named.
+  EXPECT_FALSE(loadConsoleFont("/nonexistent/font.psf.gz", copy, error));
+  EXPECT_EQ(error, "a fonte /nonexistent/font.psf.gz não foi encontrada");
+  EXPECT_TRUE(loadConsoleFont("", copy, error)) << error;
+  unlink(copy.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(RasterFont, AFifoOrADirectoryIsRefusedAtOnce) {
@@ -253,6 +297,24 @@ TEST(RasterPicture, EachDrawRepaintsTheChangedCellsAloneAndMatchesAWholeDrawing)
   picture.forget();
   EXPECT_EQ(picture.draw(screen).size(), 25u);
   expectAsDrawnWhole("forgotten");
+}
+
+// The icon is four by four of the opening's cells, dots two pixels wide: its
+// Z, yellow-green on blue, is the font's glyph there.
+TEST(RasterPicture, TheIconsZIsTheFontsGlyphInTheOpeningsCells) {
+  const Font font = distinctFont();
+  const std::vector<std::uint32_t> icon = drawIcon(font);
+  ASSERT_EQ(icon.size(), static_cast<std::size_t>(kIconSide * kIconSide));
+  long wrong = 0;
+  for (int y = 0; y < kIconCellSide; ++y) {
+    for (int x = 0; x < kIconCellSide; ++x) {
+      const std::uint32_t expected = font.lit('Z', x / 2, y) ? kTextPalette[11] : kTextPalette[1];
+      wrong +=
+          icon[(kIconZRow * kIconCellSide + y) * kIconSide + kIconZColumn * kIconCellSide + x] !=
+          expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(RasterPicture, ThePaletteIsTheDosOneWithBrown) {

@@ -1,24 +1,32 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/environment.h"
 #include "platform/file_helpers.h"
+#include "platform/gamepad.h"
 #include "platform/raster/picture.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_watcher.h"
 #include "support/skips.h"
 
 namespace zarkoven::window {
@@ -103,6 +111,50 @@ TEST(DisplayProbe, AWaylandDisplayServesOnlyWhenItsSocketAnswers) {
   rmdir(runtime.c_str());
 }
 
+// What the watcher tells the window, by the code of each wake-up.
+std::atomic<int> watcherTold[3];
+int recordWakeUp(SDL_Event* event) {
+  ++watcherTold[event->user.code];
+  return 1;
+}
+
+// A pad's device file, which SDL reads only when the window wakes, wakes
+// the window when it has input; one that has gone (a pad pulled out) is
+// let go of without waking it again and again.
+TEST(WindowWatcher, InputOnAPadsDeviceFileWakesTheWindow) {
+  const std::string dir = testing::makeScratchDirectory("zarkoven_watcher");
+  const std::string file = dir + "/event0";
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  // The device's side: read and written, so that it stays there.
+  const int device = open(file.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(device, 0);
+  Watcher watcher;
+  ASSERT_TRUE(watcher.start(recordWakeUp));
+  watcher.watchFiles({file});
+  // Until the watcher has opened the file, a byte may find it not yet
+  // reading: each is sent again until one wakes the window.
+  for (int i = 0; i < 2000 && watcherTold[Watcher::kPadInput] == 0; ++i) {
+    ASSERT_EQ(write(device, "x", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_GT(watcherTold[Watcher::kPadInput], 0);
+  // Gone: the device's side closed, the watcher's reading hangs up, which
+  // wakes the window once, not at every turn of the watcher's loop.
+  // (The wake-up of a byte sent last may come yet.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int before = watcherTold[Watcher::kPadInput];
+  close(device);
+  for (int i = 0; i < 2000 && watcherTold[Watcher::kPadInput] == before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(watcherTold[Watcher::kPadInput] - before, 1);
+  watcher.watchFiles({});
+  watcher.stop();
+  unlink(file.c_str());
+  rmdir(dir.c_str());
+}
+
 // The real window on SDL's off-screen video driver: what it draws, read back,
 // and the events it is sent.
 class OffscreenWindow : public ::testing::Test {
@@ -116,6 +168,25 @@ class OffscreenWindow : public ::testing::Test {
     window_ = Window::open(font_, clock_, error);
     if (!window_) return testing::skipOrFailInCi("no off-screen video: " + error);
     pushEvent_ = sdl::functions().SDL_PushEvent;
+  }
+
+  // One of the installed SDL's functions, for what the window itself never
+  // does (resizing it from outside, as a window manager would).
+  template <typename Function>
+  static Function sdl(const char* name) {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) library = dlopen("libSDL2.so", RTLD_NOW | RTLD_NOLOAD);
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  }
+
+  // The window's SDL window, found by its title.
+  static SDL_Window* findSdlWindow() {
+    const auto fromId = sdl<decltype(&SDL_GetWindowFromID)>("SDL_GetWindowFromID");
+    const auto titleOf = sdl<decltype(&SDL_GetWindowTitle)>("SDL_GetWindowTitle");
+    for (Uint32 id = 1; id < 1000; ++id) {
+      if (SDL_Window* w = fromId(id); w && std::string(titleOf(w)) == "ZARKOVEN") return w;
+    }
+    return nullptr;
   }
 
   std::vector<std::uint32_t> picture(const TextScreen& screen) {
@@ -152,12 +223,185 @@ class OffscreenWindow : public ::testing::Test {
   decltype(&SDL_PushEvent) pushEvent_ = nullptr;
 };
 
-TEST_F(OffscreenWindow, ShowsTheBannerAndThenTheGamesScreen) {
+// Time that moves only when the test says.
+class SteppedTime : public MonotonicTime {
+ public:
+  double monotonicSeconds() override { return now; }
+  void sleepUntil(double deadline) override { now = std::max(now, deadline); }
+  double now = 100;
+};
+
+// A pad plugged in for as long as the object lives: SDL's virtual game
+// controller, whose buttons and axes the test sets.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    // SDL drops a pad's presses while no window of the program has the
+    // keyboard's focus, which the off-screen window never has.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    sdl::functions().SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    const int index = call<decltype(&SDL_JoystickAttachVirtual)>("SDL_JoystickAttachVirtual")(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index >= 0) joystick_ = call<decltype(&SDL_JoystickOpen)>("SDL_JoystickOpen")(index);
+  }
+  ~VirtualPad() {
+    unplug();
+    sdl::functions().SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  bool plugged() const { return joystick_ != nullptr; }
+  void button(SDL_GameControllerButton button, bool down) {
+    call<decltype(&SDL_JoystickSetVirtualButton)>("SDL_JoystickSetVirtualButton")(joystick_, button,
+                                                                                  down ? 1 : 0);
+  }
+  // The axis at a share of its travel.
+  void axis(SDL_GameControllerAxis axis, double share) {
+    call<decltype(&SDL_JoystickSetVirtualAxis)>("SDL_JoystickSetVirtualAxis")(
+        joystick_, axis, static_cast<Sint16>(share * 32767));
+  }
+  void unplug() {
+    if (!joystick_) return;
+    const SDL_JoystickID id =
+        call<decltype(&SDL_JoystickInstanceID)>("SDL_JoystickInstanceID")(joystick_);
+    call<decltype(&SDL_JoystickClose)>("SDL_JoystickClose")(joystick_);
+    joystick_ = nullptr;
+    const auto count = call<decltype(&SDL_NumJoysticks)>("SDL_NumJoysticks");
+    const auto idAt =
+        call<decltype(&SDL_JoystickGetDeviceInstanceID)>("SDL_JoystickGetDeviceInstanceID");
+    for (int index = 0; index < count(); ++index) {
+      if (idAt(index) == id) {
+        call<decltype(&SDL_JoystickDetachVirtual)>("SDL_JoystickDetachVirtual")(index);
+      }
+    }
+  }
+
+ private:
+  template <typename Function>
+  static Function call(const char* name) {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) library = dlopen("libSDL2.so", RTLD_NOW | RTLD_NOLOAD);
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  }
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+// The keys the window has for the game now, without waiting.
+std::vector<std::string> keysNow(Window& window) {
+  std::vector<std::string> keys;
+  while (window.waitForKey(0)) keys.push_back(window.readKey());
+  return keys;
+}
+
+// A pad plays the game: the D-pad and the left stick are the arrows, A and
+// Start Enter, B and Back Escape, the other buttons nothing; a direction held
+// repeats on the window's clock as a held key does, and a pad pulled out lets
+// go of what it held. SDL's pads are started only when one comes.
+TEST_F(OffscreenWindow, APadsButtonsAreTheGamesKeysAndAHeldDirectionRepeats) {
+  SteppedTime time;
+  std::string error;
+  window_.reset();
+  window_ = Window::open(font_, time, error);
+  ASSERT_TRUE(window_) << error;
+  EXPECT_FALSE(window_->waitForKey(0));
+  VirtualPad pad;
+  if (!pad.plugged()) GTEST_SKIP() << "SDL has no virtual pads";
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+
+  struct Case {
+    SDL_GameControllerButton button;
+    std::vector<std::string> keys;
+  };
+  const std::vector<Case> cases = {
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {keys::down}},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, {keys::up}},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {keys::left}},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {keys::right}},
+      {SDL_CONTROLLER_BUTTON_A, {keys::enter}},
+      {SDL_CONTROLLER_BUTTON_START, {keys::enter}},
+      {SDL_CONTROLLER_BUTTON_B, {keys::escape}},
+      {SDL_CONTROLLER_BUTTON_BACK, {keys::escape}},
+      {SDL_CONTROLLER_BUTTON_X, {}},
+      {SDL_CONTROLLER_BUTTON_GUIDE, {}},
+  };
+  for (const Case& c : cases) {
+    pad.button(c.button, true);
+    EXPECT_EQ(keysNow(*window_), c.keys) << c.button;
+    pad.button(c.button, false);
+    EXPECT_EQ(keysNow(*window_), std::vector<std::string>{}) << c.button;
+  }
+
+  // Held: the press, the first repeat after half a second, then ten a second;
+  // a wait that woke late gives the repeats it slept through.
+  time.now = 200;
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::down});
+  time.now = 200.49;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+  time.now = 200.5;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::down});
+  time.now = 200.75;
+  EXPECT_EQ(keysNow(*window_), (std::vector<std::string>{keys::down, keys::down}));
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  time.now = 202;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+
+  // The stick: pushed past half its travel it is the direction, held until it
+  // comes back below two fifths.
+  time.now = 300;
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0.6);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::down});
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0.45);
+  time.now = 300.5;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::down});
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0.3);
+  time.now = 301;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -0.9);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::up});
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0.7);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::right});
+  pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+
+  // Pulled out with a direction held: nothing repeats.
+  time.now = 400;
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{keys::up});
+  pad.unplug();
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+  time.now = 402;
+  EXPECT_EQ(keysNow(*window_), std::vector<std::string>{});
+}
+
+// A pad plugged in while the game waits for a key works at once, and the
+// wait wakes for a held direction's repeat.
+TEST_F(OffscreenWindow, APadPluggedInDuringAWaitPlaysAndItsRepeatEndsAWait) {
+  VirtualPad pad;
+  if (!pad.plugged()) GTEST_SKIP() << "SDL has no virtual pads";
+  EXPECT_FALSE(window_->waitForKey(0));
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+  EXPECT_EQ(window_->readKey(), keys::down);
+  const double pressed = clock_.monotonicSeconds();
+  EXPECT_EQ(window_->readKey(), keys::down);
+  // How late it comes only the wall clock shows: make bench would.
+  EXPECT_GE(clock_.monotonicSeconds() - pressed, kPadRepeatDelay - kPadRepeatInterval);
+  pad.button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+  window_->flush();
+  EXPECT_FALSE(window_->waitForKey(0.2));
+}
+
+TEST_F(OffscreenWindow, ShowsTheBannerAtTheWaitAndThenTheGamesScreen) {
   BannerConsole banner;
   for (const char* line : {"", "ZARKOVEN!", "Pressione qualquer tecla..."}) {
     window_->printLine(line);
     banner.printLine(line);
   }
+  // Lines printed one after another are one picture, shown when the game waits.
+  EXPECT_EQ(shown(), picture(TextScreen{}));
+  EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(shown(), picture(banner.screen()));
 
   TextScreen screen(40);
@@ -168,6 +412,84 @@ TEST_F(OffscreenWindow, ShowsTheBannerAndThenTheGamesScreen) {
   // A banner line after the game has started no longer shows.
   window_->printLine("tarde demais");
   EXPECT_EQ(shown(), picture(screen));
+}
+
+// Each picture repaints only the cells that changed: one that misses a cell
+// shows the cell as it was. Through cursor moves, a flash over a whole box,
+// the opening's 40 columns and back, and at twice and three times the size,
+// the window shows what a whole drawing of each screen shows.
+TEST_F(OffscreenWindow, EveryPictureShowsEveryChangedCell) {
+  SDL_Window* sdlWindow = findSdlWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  std::uint32_t seed = 7;
+  const auto next = [&seed](int n) {
+    seed = seed * 1103515245 + 12345;
+    return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+  };
+  TextScreen screen;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      screen.at(row, column) = Cell{static_cast<std::uint8_t>(next(256)), 15, 0};
+    }
+  }
+  int step = 0;
+  const auto check = [&](int scale) {
+    window_->present(screen);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = window_->readPixels(width, height);
+    ASSERT_EQ(width, kPictureWidth * scale);
+    ASSERT_EQ(height, kPictureHeight * scale);
+    const std::vector<std::uint32_t> whole = picture(screen);
+    long wrong = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::uint32_t* shownRow = &pixels[static_cast<std::size_t>(y) * width];
+      const std::uint32_t* wholeRow = &whole[static_cast<std::size_t>(y / scale) * kPictureWidth];
+      for (int x = 0; x < width; ++x) wrong += shownRow[x] != wholeRow[x / scale];
+    }
+    ASSERT_EQ(wrong, 0) << "step " << step << " at " << scale << "x";
+    ++step;
+  };
+  for (int scale : {1, 2, 3}) {
+    sdl<decltype(&SDL_SetWindowSize)>("SDL_SetWindowSize")(sdlWindow, kPictureWidth * scale,
+                                                           kPictureHeight * scale);
+    // The new size comes as an event, which the window's next wait handles.
+    EXPECT_FALSE(window_->waitForKey(0));
+    check(scale);
+    // The menu's cursor moving down a column of entries and wrapping round.
+    for (int move = 0; move < 15; ++move) {
+      const int from = 2 + 2 * (move % 7), to = 2 + 2 * ((move + 1) % 7);
+      screen.at(from, 2) = Cell{' ', 15, 0};
+      screen.at(to, 2) = Cell{0x10, 15, 0};
+      check(scale);
+    }
+    // A flash: a box's cells all changing colour at once, then a few
+    // scattered cells, single and in runs that reach the last column.
+    for (int flash = 0; flash < 7; ++flash) {
+      for (int row = 3; row <= 12; ++row) {
+        for (int column = 50; column <= 75; ++column) {
+          screen.at(row, column).fg = static_cast<std::uint8_t>(flash % 2 ? 12 : 15);
+        }
+      }
+      check(scale);
+    }
+    for (int change = 0; change < 20; ++change) {
+      const int row = 1 + next(TextScreen::kRows);
+      const int column = 1 + next(screen.columns());
+      const int run = 1 + next(4);
+      for (int c = column; c < column + run && c <= screen.columns(); ++c) {
+        screen.at(row, c) =
+            Cell{static_cast<std::uint8_t>(next(256)), static_cast<std::uint8_t>(next(16)),
+                 static_cast<std::uint8_t>(next(8))};
+      }
+      check(scale);
+    }
+  }
+  screen.setColumns(40);
+  screen.at(7, 5) = Cell{0xDB, 14, 1};
+  check(3);
+  screen.setColumns(80);
+  screen.at(25, 80) = Cell{'Z', 6, 0};
+  check(3);
 }
 
 TEST_F(OffscreenWindow, KeysQueueInOrderAndFullScreenIsNoKey) {

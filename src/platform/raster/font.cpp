@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -154,7 +155,7 @@ std::optional<Font> loadFont(const std::string& path, std::string& error) {
   // waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = errno == ENOENT ? "a fonte " + path + " não foi encontrada (pacote console-data)"
+    error = errno == ENOENT ? "a fonte " + path + " não foi encontrada"
                             : "a fonte " + path + " não pôde ser aberta";
     return std::nullopt;
   }
@@ -186,6 +187,33 @@ std::optional<Font> loadFont(const std::string& path, std::string& error) {
   std::optional<Font> font = parsePsf(data, error);
   if (!font) error = "a fonte " + path + " não serve: " + error;
   return font;
+}
+
+std::vector<std::string> consoleFontPlaces(const std::string& configured) {
+  std::vector<std::string> places = {configured};
+  const std::size_t slash = configured.rfind('/');
+  const std::string name = slash == std::string::npos ? configured : configured.substr(slash + 1);
+  if (name.empty()) return places;
+  for (const char* directory : kFontDirectories) {
+    const std::string place = std::string(directory) + "/" + name;
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
+  }
+  return places;
+}
+
+std::optional<Font> loadConsoleFont(const char* given, const std::string& configured,
+                                    std::string& error) {
+  if (given && *given) return loadFont(given, error);
+  const std::vector<std::string> places = consoleFontPlaces(configured);
+  for (const std::string& place : places) {
+    struct stat status{};
+    // Anything there, a file or not, is the font: loadFont says why it is none.
+    if (lstat(place.c_str(), &status) == 0) return loadFont(place, error);
+  }
+  std::string tried;
+  for (const std::string& place : places) tried += (tried.empty() ? "" : ", ") + place;
+  error = "a fonte do console não foi encontrada em " + tried + " (ZARKOVEN_FONT diz onde está)";
+  return std::nullopt;
 }
 
 }  // namespace zarkoven::raster

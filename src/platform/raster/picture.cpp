@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <string_view>
 
 #include "platform/palette.h"
@@ -12,16 +13,15 @@ namespace zarkoven::raster {
 namespace {
 
 // The pixels of one cell: its glyph's dots, each `dotWidth` pixels wide, in
-// the cell's colours.
+// the cell's colours, in a picture `width` pixels wide.
 void drawCell(std::span<std::uint32_t> pixels, const Font& font, int row, int column,
-              const Cell& cell, int dotWidth) {
+              const Cell& cell, int dotWidth, int width = kPictureWidth) {
   const std::uint32_t fg = kTextPalette[cell.fg & 15];
   const std::uint32_t bg = kTextPalette[cell.bg & 15];
   const int cellWidth = kGlyphWidth * dotWidth;
-  const std::size_t first = static_cast<std::size_t>(row - 1) * kGlyphHeight * kPictureWidth +
-                            static_cast<std::size_t>(column - 1) * cellWidth;
-  std::uint32_t* line = &pixels[first];
-  for (int y = 0; y < kGlyphHeight; ++y, line += kPictureWidth) {
+  std::uint32_t* line = &pixels[static_cast<std::size_t>(row - 1) * kGlyphHeight * width +
+                                static_cast<std::size_t>(column - 1) * cellWidth];
+  for (int y = 0; y < kGlyphHeight; ++y, line += width) {
     unsigned bits = font.glyphs[cell.code][y];
     std::uint32_t* pixel = line;
     for (int dot = 0; dot < kGlyphWidth; ++dot, bits <<= 1) {
@@ -56,6 +56,13 @@ const std::vector<PixelRect>& Picture::draw(const TextScreen& screen) {
   const int dotWidth = dotWidthOf(screen);
   const int cellWidth = kGlyphWidth * dotWidth;
   for (int row = 1; row <= TextScreen::kRows; ++row) {
+    // A row's cells lie side by side: most rows of a cursor move are found
+    // unchanged at one comparison.
+    if (!everything &&
+        std::memcmp(&drawn_.at(row, 1), &screen.at(row, 1),
+                    sizeof(Cell) * static_cast<std::size_t>(screen.columns())) == 0) {
+      continue;
+    }
     int runStart = 0;
     for (int column = 1; column <= screen.columns() + 1; ++column) {
       const bool changed = column <= screen.columns() &&
@@ -86,18 +93,14 @@ std::vector<std::uint32_t> drawIcon(const Font& font) {
                                               {{0xB3, 15}, {0x03, 12}, {0x0F, 6}, {0xB3, 15}},
                                               {{0xC0, 15}, {0xC4, 15}, {0xC4, 15}, {0xD9, 15}}};
   static_assert(kRows[kIconZRow][kIconZColumn].code == 'Z');
-  TextScreen screen(40);
+  static_assert(kIconCellSide == 2 * kGlyphWidth && kIconCellSide == kGlyphHeight);
+  // Its cells alone, as the opening draws them, dots two pixels wide.
+  std::vector<std::uint32_t> icon(kIconSide * kIconSide);
   for (int row = 0; row < kCells; ++row) {
     for (int column = 0; column < kCells; ++column) {
-      screen.at(row + 1, column + 1) = Cell{kRows[row][column].code, kRows[row][column].fg, 1};
+      drawCell(icon, font, row + 1, column + 1,
+               Cell{kRows[row][column].code, kRows[row][column].fg, 1}, 2, kIconSide);
     }
-  }
-  std::vector<std::uint32_t> pixels(kPictureWidth * kPictureHeight);
-  drawPicture(screen, font, pixels);
-  std::vector<std::uint32_t> icon;
-  for (int y = 0; y < kIconSide; ++y) {
-    icon.insert(icon.end(), pixels.begin() + y * kPictureWidth,
-                pixels.begin() + y * kPictureWidth + kIconSide);
   }
   return icon;
 }

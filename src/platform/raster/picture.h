@@ -101,6 +101,7 @@ struct Placement {
   bool exact() const {
     return width == kPictureWidth * prescale && height == kPictureHeight * prescale;
   }
+  friend bool operator==(const Placement&, const Placement&) = default;
 };
 Placement placePicture(int drawableWidth, int drawableHeight, Scaling scaling);
 

@@ -7,6 +7,10 @@ set(ZARKOVEN_RASTER_DIR ${CMAKE_CURRENT_LIST_DIR})
 add_library(zarkoven_raster STATIC
   ${ZARKOVEN_RASTER_DIR}/picture.cpp ${ZARKOVEN_RASTER_DIR}/banner_console.cpp)
 target_link_libraries(zarkoven_raster PUBLIC zarkoven_screen)
+# The configured console font is the one the native window looks for first at
+# run time.
+target_compile_definitions(zarkoven_raster PUBLIC
+  ZARKOVEN_CONSOLE_FONT_PATH="${ZARKOVEN_CONSOLE_FONT}")
 if(NOT EMSCRIPTEN)
   target_sources(zarkoven_raster PRIVATE ${ZARKOVEN_RASTER_DIR}/font.cpp)
   target_link_libraries(zarkoven_raster PRIVATE ${CMAKE_DL_LIBS})

@@ -27,13 +27,14 @@ const char* named(const char* variable) {
 // Connects to the X server in a child process, whose standard error (where
 // libxcb writes the server's reason for a refusal) comes back here: empty when
 // the server took the connection, else the phrase.
-std::string probeX11(const std::string& display) {
+std::string probeX11(const std::string& display, const std::function<void()>& meanwhile) {
   int reason[2];
   if (pipe2(reason, O_CLOEXEC) != 0) return {};
   const pid_t child = fork();
   if (child < 0) {
     close(reason[0]);
     close(reason[1]);
+    if (meanwhile) meanwhile();
     return {};
   }
   if (child == 0) {
@@ -54,6 +55,7 @@ std::string probeX11(const std::string& display) {
     _exit(screen < screens(getSetup(connection)) ? 0 : XCB_CONN_CLOSED_INVALID_SCREEN);
   }
   close(reason[1]);
+  if (meanwhile) meanwhile();
   std::string said;
   char buffer[256];
   for (ssize_t n; (n = read(reason[0], buffer, sizeof buffer)) != 0;) {
@@ -103,8 +105,9 @@ std::string probeWayland(const std::string& display) {
 
 }  // namespace
 
-DisplayProbe probeDisplays() {
+DisplayProbe probeDisplays(const std::function<void()>& meanwhile) {
   DisplayProbe probe;
+  bool doneMeanwhile = false;
   const auto tryDriver = [&](const char* variable, const char* driver, auto&& check) {
     const char* display = named(variable);
     if (!display) return;
@@ -116,8 +119,12 @@ DisplayProbe probeDisplays() {
       probe.problem += probe.problem.empty() ? problem : "; " + problem;
     }
   };
-  tryDriver("DISPLAY", "x11", probeX11);
+  tryDriver("DISPLAY", "x11", [&](const std::string& display) {
+    doneMeanwhile = true;
+    return probeX11(display, meanwhile);
+  });
   tryDriver("WAYLAND_DISPLAY", "wayland", probeWayland);
+  if (!doneMeanwhile && meanwhile) meanwhile();
   return probe;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace zarkoven::window {
@@ -19,6 +20,8 @@ struct DisplayProbe {
   // The displays tried, as the environment names them ("DISPLAY=:0").
   std::string displays;
 };
-DisplayProbe probeDisplays();
+// `meanwhile` runs while the X server answers, in this process: the probe's
+// round trip then costs the start-up nothing.
+DisplayProbe probeDisplays(const std::function<void()>& meanwhile = {});
 
 }  // namespace zarkoven::window

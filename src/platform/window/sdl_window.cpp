@@ -20,7 +20,9 @@
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_pads.h"
 #include "platform/window/x11_errors.h"
+#include "platform/window/x11_size.h"
 
 namespace zarkoven::window {
 
@@ -30,6 +32,7 @@ using raster::kDefaultFontPath;
 using raster::kIconSide;
 using raster::kPictureHeight;
 using raster::kPictureWidth;
+using raster::PixelRect;
 using raster::Placement;
 using raster::placePicture;
 using raster::Scaling;
@@ -45,6 +48,21 @@ struct Window::Sdl {
   // smoothed on to a size that is none.
   SDL_Surface* prescaled = nullptr;
 
+  // Made anew: none of the picture is on it yet.
+  bool prescaledFresh = false;
+  // What the last picture was drawn on, and where: the whole is drawn again
+  // when any of it changes.
+  SDL_Surface* drawnOn = nullptr;
+  int drawnWidth = 0;
+  int drawnHeight = 0;
+  Placement placed;
+  std::vector<SDL_Rect> blitted;
+  // On X11, the window's X id and its size as the X server last gave it,
+  // which the picture is placed in.
+  bool watchingConfigure = false;
+  unsigned long xWindow = 0;
+  WindowSize configured;
+
   SDL_Surface* prescaledFor(int scale, Uint32 format) {
     if (prescaled && prescaled->w == kPictureWidth * scale && prescaled->format->format == format) {
       return prescaled;
@@ -52,7 +70,28 @@ struct Window::Sdl {
     if (prescaled) f.SDL_FreeSurface(prescaled);
     prescaled = f.SDL_CreateRGBSurfaceWithFormat(0, kPictureWidth * scale, kPictureHeight * scale,
                                                  32, format);
+    prescaledFresh = true;
     return prescaled;
+  }
+
+  // Copies rectangles of the picture to `to`, each dot `scale` pixels square,
+  // the picture's corner at (x, y); returns where they went there.
+  const std::vector<SDL_Rect>& blitRects(const std::vector<PixelRect>& rects, SDL_Surface* to,
+                                         int x, int y, int scale) {
+    blitted.clear();
+    for (const PixelRect& r : rects) {
+      SDL_Rect from{r.x, r.y, r.width, r.height};
+      SDL_Rect into{x + r.x * scale, y + r.y * scale, r.width * scale, r.height * scale};
+      blitted.push_back(into);
+      // A blit may clip its target rectangle; the rectangle kept is the
+      // whole one, which the window's update clips in its turn.
+      if (scale == 1) {
+        f.SDL_UpperBlit(picture, &from, to, &into);
+      } else {
+        f.SDL_UpperBlitScaled(picture, &from, to, &into);
+      }
+    }
+    return blitted;
   }
 };
 
@@ -64,6 +103,10 @@ constexpr double kSignalCheckSeconds = 0.5;
 // Below this the rest of a timed wait is slept without SDL, whose waits count
 // whole milliseconds.
 constexpr double kFinalSleepSeconds = 0.002;
+// How often the pads are read when nothing wakes the wait for them (a virtual
+// pad, or no watcher), and for how long after a device came or went.
+constexpr double kPadPollSeconds = 0.01;
+constexpr double kPadSettleSeconds = 2;
 
 bool named(const char* variable) {
   const char* value = std::getenv(variable);
@@ -76,13 +119,16 @@ bool displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 bool Window::wantedWithoutAsking() { return !isatty(STDIN_FILENO) && displayNamed(); }
 
-std::string Window::fontPath() {
-  const char* path = std::getenv("ZARKOVEN_FONT");
-  return path && *path ? path : kDefaultFontPath;
+std::optional<Font> Window::loadFont(std::string& error) {
+  return raster::loadConsoleFont(std::getenv("ZARKOVEN_FONT"), kDefaultFontPath, error);
 }
 
 Window::Window(const Font& font, MonotonicTime& time)
-    : font_(font), time_(time), sdl_(std::make_unique<Sdl>()), picture_(font) {}
+    : font_(font),
+      time_(time),
+      sdl_(std::make_unique<Sdl>()),
+      picture_(font),
+      pads_(std::make_unique<WindowPads>(sdl_->f)) {}
 
 std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   if (!displayNamed() && !named("SDL_VIDEODRIVER")) {
@@ -95,7 +141,8 @@ std::optional<DisplayProbe> Window::probeDisplay(std::string& error) {
   // A driver the player named is SDL's to try.
   DisplayProbe probe;
   if (named("SDL_VIDEODRIVER")) return probe;
-  probe = probeDisplays();
+  // SDL is loaded while the X server answers the probe.
+  probe = probeDisplays([] { sdl::functions(); });
   if (probe.drivers.empty()) {
     error = "a janela não pôde ser aberta: " + probe.problem;
     return std::nullopt;
@@ -165,6 +212,11 @@ bool Window::makeWindow(std::string& error) {
     error = std::string("a janela não pôde ser aberta: ") + s.f.SDL_GetError();
     return false;
   }
+  return true;
+}
+
+void Window::afterFirstPicture() {
+  Sdl& s = *sdl_;
   std::vector<std::uint32_t> icon = drawIcon(font_);
   if (SDL_Surface* surface = s.f.SDL_CreateRGBSurfaceWithFormatFrom(
           icon.data(), kIconSide, kIconSide, 32, kIconSide * 4, SDL_PIXELFORMAT_RGB888)) {
@@ -173,7 +225,7 @@ bool Window::makeWindow(std::string& error) {
   }
   s.f.SDL_SetWindowMinimumSize(s.window, kPictureWidth, kPictureHeight);
   s.f.SDL_StartTextInput();
-  return true;
+  pads_->start(false);
 }
 
 std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std::string& error) {
@@ -181,35 +233,9 @@ std::unique_ptr<Window> Window::open(const Font& font, MonotonicTime& time, std:
   if (!probe) return nullptr;
   std::unique_ptr<Window> w(new Window(font, time));
   if (!w->startVideo(*probe, error) || !w->makeWindow(error)) return nullptr;
-  w->watchSignals();
+  w->watcher_.start(w->sdl_->f.SDL_PushEvent);
   w->shown_ = w->banner_.screen();
-  w->pump(0);
   return w;
-}
-
-// SDL's wait does not wake for a signal, so a thread of its own waits on the
-// signal handlers' wake-up pipe and turns each wake-up into an SDL event: an
-// idle window then sleeps in SDL's wait until a key, an expose or a signal.
-void Window::watchSignals() {
-  const int wake = signals::wakeDescriptor();
-  if (wake < 0 || pipe2(stopWatch_, O_CLOEXEC) != 0) return;
-  // The signals stay for the main thread, which honours them.
-  const signals::BlockedForNewThreads blocked;
-  auto push = sdl_->f.SDL_PushEvent;
-  const int stop = stopWatch_[0];
-  watcher_ = std::thread([wake, stop, push] {
-    for (;;) {
-      pollfd fds[2] = {{wake, POLLIN, 0}, {stop, POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents) return;
-      if (fds[0].revents) {
-        signals::drainWakes();
-        SDL_Event event{};
-        event.type = SDL_USEREVENT;
-        push(&event);
-      }
-    }
-  });
 }
 
 Window::~Window() { close(); }
@@ -227,15 +253,8 @@ void Window::finish(const TextScreen& last) {
 
 void Window::close() {
   // The watcher calls into SDL: it stops before anything of SDL goes.
-  if (watcher_.joinable()) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t n = write(stopWatch_[1], &byte, 1);
-    watcher_.join();
-  }
-  for (int& fd : stopWatch_) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  watcher_.stop();
+  pads_.reset();
   Sdl& s = *sdl_;
   if (s.picture) s.f.SDL_FreeSurface(s.picture);
   s.picture = nullptr;
@@ -251,9 +270,10 @@ void Window::close() {
 void Window::printLine(std::string_view utf8) {
   banner_.printLine(utf8);
   if (gameStarted_) return;
+  // Shown at the next wait, with the lines printed before it: lines printed
+  // one after another are one picture.
   shown_ = banner_.screen();
   needsRedraw_ = true;
-  pump(0);
 }
 
 void Window::present(const TextScreen& screen) {
@@ -262,7 +282,9 @@ void Window::present(const TextScreen& screen) {
     shown_ = screen;
     needsRedraw_ = true;
   }
-  pump(0);
+  // Drawn at once; the events that came meanwhile wait for the game's next
+  // wait, which follows.
+  if (needsRedraw_) redraw();
 }
 
 std::string Window::readKey() {
@@ -307,20 +329,68 @@ void Window::waitUntil(double deadline) {
 void Window::pump(double seconds) {
   Sdl& s = *sdl_;
   if (!s.window) return;
-  const double limit = watcher_.joinable() ? seconds : kSignalCheckSeconds;
-  const double slice = seconds < 0 ? limit : std::min(seconds, limit);
   SDL_Event event;
-  // A negative time is SDL's "until an event comes".
-  const int ms = slice < 0 ? -1 : static_cast<int>(std::floor(slice * 1000));
-  if (s.f.SDL_WaitEventTimeout(&event, ms)) {
-    handle(event);
-    while (s.f.SDL_PollEvent(&event)) handle(event);
+  // A picture still to be drawn is shown before the wait, after what has
+  // already come (a new size, say) has been handled.
+  if (needsRedraw_ || seconds == 0) {
+    takeEvents();
+    if (needsRedraw_) redraw();
+    if (seconds == 0 || !s.window) return;
   }
-  if (signals::pending()) signals::honourPending();
+  if (!firstPictureShown_ && !needsRedraw_) {
+    firstPictureShown_ = true;
+    afterFirstPicture();
+  }
+  double slice = watcher_.wakesForSignals() ? seconds : kSignalCheckSeconds;
+  if (seconds >= 0 && (slice < 0 || seconds < slice)) slice = seconds;
+  // Awake for a held direction's next repeat, and to read the pads that
+  // nothing else wakes the wait for.
+  const double now = time_.monotonicSeconds();
+  if (const std::optional<double> due = pads_->nextDue()) {
+    slice = slice < 0 ? std::max(*due - now, 0.0) : std::clamp(*due - now, 0.0, slice);
+  }
+  if ((pads_->anyWithoutFile() || (pads_->any() && !watcher_.running()) ||
+       now < padsSettleUntil_) &&
+      (slice < 0 || slice > kPadPollSeconds)) {
+    slice = kPadPollSeconds;
+  }
+  // A negative time is SDL's "until an event comes"; a repeat due within the
+  // millisecond is taken at once.
+  const int ms = slice < 0 ? -1 : static_cast<int>(std::ceil(slice * 1000));
+  if (s.f.SDL_WaitEventTimeout(&event, ms)) handle(event);
+  takeEvents();
   if (needsRedraw_) redraw();
 }
 
+void Window::takeEvents() {
+  Sdl& s = *sdl_;
+  SDL_Event event;
+  // A pad opened here is read at once, a button it holds already with it.
+  do {
+    pads_->update();
+    while (s.f.SDL_PollEvent(&event)) handle(event);
+  } while (pads_->takeOpened());
+  pads_->takeKeys(time_.monotonicSeconds(), queue_);
+  watcher_.watchFiles(pads_->deviceFiles());
+  if (signals::pending()) signals::honourPending();
+}
+
 void Window::handle(const SDL_Event& event) {
+  if (pads_->handle(event, time_.monotonicSeconds())) return;
+  if (event.type == SDL_USEREVENT && event.user.code == Watcher::kDevices) {
+    // A device came or went, a pad maybe: SDL's word on it may come a little
+    // after the device file's.
+    pads_->start(false);
+    padsSettleUntil_ = time_.monotonicSeconds() + kPadSettleSeconds;
+    return;
+  }
+  if (const std::optional<WindowSize> size = configuredSize(event, sdl_->xWindow)) {
+    if (*size != sdl_->configured) {
+      sdl_->configured = *size;
+      repaintAll();
+    }
+    return;
+  }
   switch (event.type) {
     case SDL_QUIT:
       requestClose();
@@ -328,27 +398,41 @@ void Window::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         requestClose();
-      } else {
-        // Exposed, resized, restored, a new display density: draw afresh.
-        needsRedraw_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          keepMinimumSize(event.window.data1, event.window.data2);
-        }
+      } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        keepMinimumSize(event.window.data1, event.window.data2);
+        repaintAll();
+      } else if (event.window.event != SDL_WINDOWEVENT_ENTER &&
+                 event.window.event != SDL_WINDOWEVENT_LEAVE &&
+                 event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                 event.window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+                 event.window.event != SDL_WINDOWEVENT_MOVED &&
+                 event.window.event != SDL_WINDOWEVENT_TAKE_FOCUS) {
+        // Exposed, shown, restored, a new display density: the whole picture
+        // again. The pointer and the focus coming and going change nothing.
+        repaintAll();
       }
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      needsRedraw_ = true;
+      repaintAll();
       break;
     case SDL_KEYDOWN: {
       const SDL_Keycode key = event.key.keysym.sym;
       const Uint16 modifiers = event.key.keysym.mod;
       if (togglesFullScreen(key, modifiers)) {
         if (event.key.repeat) break;
+        Sdl& s = *sdl_;
+        // Until the first switch SDL's size for the window is the real one;
+        // from then on the X server's word is taken.
+        if (!s.watchingConfigure) {
+          s.watchingConfigure = true;
+          s.f.SDL_GetWindowSize(s.window, &s.configured.width, &s.configured.height);
+          s.xWindow = watchConfigure(s.f, s.window);
+        }
         fullScreen_ = !fullScreen_;
         sdl_->f.SDL_SetWindowFullscreen(sdl_->window,
                                         fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        needsRedraw_ = true;
+        repaintAll();
       } else if ((modifiers & KMOD_CTRL) && key == SDLK_c) {
         // Ctrl-C ends the game in the window as it does in the terminal.
         requestClose();
@@ -379,33 +463,75 @@ void Window::keepMinimumSize(int width, int height) {
                             std::max(height, kPictureHeight));
 }
 
+void Window::repaintAll() {
+  repaintAll_ = true;
+  needsRedraw_ = true;
+}
+
 void Window::redraw() {
   Sdl& s = *sdl_;
   needsRedraw_ = false;
   if (!s.window) return;
-  picture_.draw(shown_);
+  const std::vector<PixelRect>& changed = picture_.draw(shown_);
   // Asked for anew each time: resizing or full screen replaces the surface.
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   if (!surface) return;
-  const Placement p = placePicture(surface->w, surface->h, scaling_);
+  // SDL's size for the window may be one the display never gave it (full
+  // screen that no window manager granted): the picture fits the real one.
+  const int width = s.xWindow ? std::min(surface->w, s.configured.width) : surface->w;
+  const int height = s.xWindow ? std::min(surface->h, s.configured.height) : surface->h;
+  const Placement p = placePicture(width, height, scaling_);
+  if (surface != s.drawnOn || surface->w != s.drawnWidth || surface->h != s.drawnHeight ||
+      p != s.placed) {
+    repaintAll_ = true;
+  }
+  if (!repaintAll_ && changed.empty()) return;
+  s.drawnOn = surface;
+  s.drawnWidth = surface->w;
+  s.drawnHeight = surface->h;
+  s.placed = p;
+  if (p.exact()) {
+    if (repaintAll_) {
+      s.f.SDL_FillRect(surface, nullptr, 0);
+      s.blitRects({{0, 0, kPictureWidth, kPictureHeight}}, surface, p.x, p.y, p.prescale);
+      s.f.SDL_UpdateWindowSurface(s.window);
+    } else {
+      const std::vector<SDL_Rect>& updated = s.blitRects(changed, surface, p.x, p.y, p.prescale);
+      s.f.SDL_UpdateWindowSurfaceRects(s.window, updated.data(), static_cast<int>(updated.size()));
+    }
+    repaintAll_ = false;
+    return;
+  }
+  // Smoothed: the changed cells go to the sharp picture at a whole multiple,
+  // which is then smoothed on to the window whole. Smoothing a part alone
+  // would blend its edges differently from the whole.
   SDL_Rect target{p.x, p.y, p.width, p.height};
-  s.f.SDL_FillRect(surface, nullptr, 0);
-  SDL_Surface* prescaled = p.exact() || !s.f.SDL_SoftStretchLinear
-                               ? nullptr
-                               : s.prescaledFor(p.prescale, surface->format->format);
-  // Sharp as far as whole multiples go, smoothed only for the rest.
-  if (!prescaled || s.f.SDL_UpperBlitScaled(s.picture, nullptr, prescaled, nullptr) != 0 ||
-      s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
+  SDL_Surface* prescaled =
+      s.f.SDL_SoftStretchLinear ? s.prescaledFor(p.prescale, surface->format->format) : nullptr;
+  if (prescaled) {
+    if (s.prescaledFresh || repaintAll_) {
+      s.blitRects({{0, 0, kPictureWidth, kPictureHeight}}, prescaled, 0, 0, p.prescale);
+    } else {
+      s.blitRects(changed, prescaled, 0, 0, p.prescale);
+    }
+    s.prescaledFresh = false;
+  }
+  if (repaintAll_) s.f.SDL_FillRect(surface, nullptr, 0);
+  if (!prescaled || s.f.SDL_SoftStretchLinear(prescaled, nullptr, surface, &target) != 0) {
     s.f.SDL_UpperBlitScaled(s.picture, nullptr, surface, &target);
   }
-  s.f.SDL_UpdateWindowSurface(s.window);
+  if (repaintAll_) {
+    s.f.SDL_UpdateWindowSurface(s.window);
+  } else {
+    s.f.SDL_UpdateWindowSurfaceRects(s.window, &target, 1);
+  }
+  repaintAll_ = false;
 }
 
 std::vector<std::uint32_t> Window::readPixels(int& width, int& height) {
   Sdl& s = *sdl_;
   std::vector<std::uint32_t> out;
   if (!s.window) return out;
-  redraw();
   SDL_Surface* surface = s.f.SDL_GetWindowSurface(s.window);
   SDL_Surface* copy =
       surface ? s.f.SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0) : nullptr;

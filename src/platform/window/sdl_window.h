@@ -16,10 +16,13 @@
 #include "platform/raster/picture.h"
 #include "platform/timeline.h"
 #include "platform/window/display_probe.h"
+#include "platform/window/window_watcher.h"
 
 union SDL_Event;
 
 namespace zarkoven::window {
+
+class WindowPads;
 
 // The game in a window of its own: the banner and then the game's grid drawn
 // with the console font in the VGA palette, scaled by whole multiples (or, as
@@ -31,8 +34,10 @@ class Window : public FrontEnd {
   // True when the game was started without a terminal (from a desktop
   // launcher) on a machine with a display: the window is then the front end.
   static bool wantedWithoutAsking();
-  // The font file: ZARKOVEN_FONT when set, else the console font.
-  static std::string fontPath();
+  // The window's font: the file ZARKOVEN_FONT names when set, else the
+  // console font the build was configured with, looked for also where other
+  // distributions keep their console fonts.
+  static std::optional<raster::Font> loadFont(std::string& error);
 
   // Opens the window; nullptr and `error` set when SDL or a display is missing.
   static std::unique_ptr<Window> open(const raster::Font& font, MonotonicTime& time,
@@ -67,7 +72,8 @@ class Window : public FrontEnd {
   // inside it may call this; later calls do nothing.
   void finish(const TextScreen& last);
 
-  // The colours of the drawable as it now stands, 0xRRGGBB, row by row.
+  // The colours of the drawable as it now stands, 0xRRGGBB, row by row: what
+  // the window has drawn, not what it is yet to draw.
   std::vector<std::uint32_t> readPixels(int& width, int& height);
 
   struct Sdl;
@@ -79,14 +85,22 @@ class Window : public FrontEnd {
   static std::optional<DisplayProbe> probeDisplay(std::string& error);
   bool startVideo(const DisplayProbe& probe, std::string& error);
   bool makeWindow(std::string& error);
+  // What the first picture need not wait for, done at the first wait after
+  // it: the icon, the smallest size, looking for pads (which costs a scan of
+  // the devices once SDL's pads are started).
+  void afterFirstPicture();
   // Waits up to `seconds` for events (forever when negative), handles every
   // event that has arrived, and redraws when the picture needs it.
   void pump(double seconds);
-  void watchSignals();
+  // Every event that has come, the pads' keys that are due, the signals.
+  void takeEvents();
   void handle(const SDL_Event& event);
   void requestClose();
   void close();
+  // Draws what changed since the last picture (everything after
+  // repaintAll()) and shows it.
   void redraw();
+  void repaintAll();
   // Puts back a window made smaller than the picture (without a window
   // manager nothing else holds the minimum size).
   void keepMinimumSize(int width, int height);
@@ -100,13 +114,18 @@ class Window : public FrontEnd {
   TextScreen shown_;
   raster::Picture picture_;
   bool needsRedraw_ = true;
+  // The window's whole surface is to be drawn and shown: the first picture,
+  // an expose, a new size, full screen or a new scale.
+  bool repaintAll_ = true;
   bool fullScreen_ = false;
   raster::Scaling scaling_ = raster::Scaling::WholeMultiples;
   bool finishing_ = false;
   bool closeAsked_ = false;
   std::deque<std::string> queue_;
-  std::thread watcher_;
-  int stopWatch_[2] = {-1, -1};
+  std::unique_ptr<WindowPads> pads_;
+  bool firstPictureShown_ = false;
+  double padsSettleUntil_ = 0;
+  Watcher watcher_;
 };
 
 }  // namespace zarkoven::window
