@@ -33,6 +33,21 @@ std::string keyOfPadButton(PadButton button) {
   return keys::unknown;
 }
 
+std::vector<PadStick::Change> PadStick::move(double value) {
+  std::vector<Change> changes;
+  const bool stillHeld = (held_ == negative_ && value <= -kStickRelease) ||
+                         (held_ == positive_ && value >= kStickRelease);
+  if (held_ && !stillHeld) {
+    changes.push_back({*held_, false});
+    held_.reset();
+  }
+  if (!held_ && (value <= -kStickPress || value >= kStickPress)) {
+    held_ = value < 0 ? negative_ : positive_;
+    changes.push_back({*held_, true});
+  }
+  return changes;
+}
+
 void PadKeys::press(PadButton button, double now) {
   pending_.push_back(keyOfPadButton(button));
   if (!isDirection(button)) return;

@@ -26,6 +26,30 @@ std::string keyOfPadButton(PadButton button);
 inline constexpr double kStickPress = 0.5;
 inline constexpr double kStickRelease = 0.4;
 
+// One axis of the left stick as two opposite directions of the D-pad: pushed
+// past kStickPress to one side, that side's direction goes down; back within
+// kStickRelease of the middle, or across to the other side, it goes up.
+class PadStick {
+ public:
+  struct Change {
+    PadButton button;
+    bool down;
+    friend bool operator==(const Change&, const Change&) = default;
+  };
+  // `negative` is the direction of the axis's negative end (Up for a
+  // vertical axis whose -1 is pushed up).
+  PadStick(PadButton negative, PadButton positive) : negative_(negative), positive_(positive) {}
+  // What the axis's new place (-1 to 1) presses and lets go, in that order.
+  std::vector<Change> move(double value);
+  // The stick let go of, without a change (the pad gone).
+  void reset() { held_.reset(); }
+
+ private:
+  PadButton negative_;
+  PadButton positive_;
+  std::optional<PadButton> held_;
+};
+
 // A held direction repeats as a PC's held key does: first after this long,
 // then at this rate.
 inline constexpr double kPadRepeatDelay = 0.5;

@@ -61,5 +61,35 @@ TEST(PadKeys, AHeldDirectionRepeatsAsAHeldKeyUntilItIsLetGo) {
   EXPECT_EQ(pad.nextDue(), std::nullopt);
 }
 
+TEST(PadStick, PressesPastOneLineAndLetsGoInsideAnother) {
+  using Change = PadStick::Change;
+  struct Step {
+    double value;
+    std::vector<Change> changes;
+  };
+  const Step steps[] = {
+      {0.3, {}},
+      {kStickPress - 0.01, {}},
+      {kStickPress, {{PadButton::Down, true}}},
+      {1.0, {}},
+      // Between the two lines it stays held: no flicker near the line.
+      {kStickRelease + 0.01, {}},
+      {kStickRelease - 0.01, {{PadButton::Down, false}}},
+      {-0.45, {}},
+      {-0.9, {{PadButton::Up, true}}},
+      // Straight across: the one let go before the other goes down.
+      {0.9, {{PadButton::Up, false}, {PadButton::Down, true}}},
+      {0.0, {{PadButton::Down, false}}},
+  };
+  PadStick stick(PadButton::Up, PadButton::Down);
+  for (const Step& step : steps) EXPECT_EQ(stick.move(step.value), step.changes) << step.value;
+  // The horizontal axis gives its own directions, and a reset lets go
+  // without a change.
+  PadStick across(PadButton::Left, PadButton::Right);
+  EXPECT_EQ(across.move(-1), (std::vector<Change>{{PadButton::Left, true}}));
+  across.reset();
+  EXPECT_EQ(across.move(0), std::vector<Change>{});
+}
+
 }  // namespace
 }  // namespace zarkoven

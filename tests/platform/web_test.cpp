@@ -122,31 +122,6 @@ TEST(WebPad, TheStandardLayoutsButtonsTheGameReads) {
   for (const auto& [index, button] : cases) EXPECT_EQ(padButtonAt(index), button) << index;
 }
 
-TEST(WebPad, TheStickPressesPastOneLineAndLetsGoInsideAnother) {
-  using Change = PadStick::Change;
-  struct Step {
-    double vertical;
-    std::vector<Change> changes;
-  };
-  const Step steps[] = {
-      {0.3, {}},
-      {kStickPress - 0.01, {}},
-      {kStickPress, {{PadButton::Down, true}}},
-      {1.0, {}},
-      // Between the two lines it stays held: no flicker near the line.
-      {kStickRelease + 0.01, {}},
-      {kStickRelease - 0.01, {{PadButton::Down, false}}},
-      {-0.45, {}},
-      {-0.9, {{PadButton::Up, true}}},
-      // Straight across: the one let go before the other goes down.
-      {0.9, {{PadButton::Up, false}, {PadButton::Down, true}}},
-      {0.0, {{PadButton::Down, false}}},
-  };
-  PadStick stick;
-  for (const Step& step : steps)
-    EXPECT_EQ(stick.move(step.vertical), step.changes) << step.vertical;
-}
-
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 TEST(WebStorage, Base64IsTheBrowsersOwn) {

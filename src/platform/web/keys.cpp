@@ -70,19 +70,4 @@ std::optional<PadButton> padButtonAt(int index) {
   }
 }
 
-std::vector<PadStick::Change> PadStick::move(double vertical) {
-  std::vector<Change> changes;
-  const bool stillHeld = (held_ == PadButton::Up && vertical <= -kStickRelease) ||
-                         (held_ == PadButton::Down && vertical >= kStickRelease);
-  if (held_ && !stillHeld) {
-    changes.push_back({*held_, false});
-    held_.reset();
-  }
-  if (!held_ && (vertical <= -kStickPress || vertical >= kStickPress)) {
-    held_ = vertical < 0 ? PadButton::Up : PadButton::Down;
-    changes.push_back({*held_, true});
-  }
-  return changes;
-}
-
 }  // namespace zarkoven::web

@@ -32,21 +32,4 @@ bool togglesFullScreen(std::string_view key, unsigned modifiers);
 // the D-pad's up, [0] A, ...), for the buttons the game gives a meaning to.
 std::optional<PadButton> padButtonAt(int index);
 
-// The left stick's vertical axis (the Gamepad API's axes[1], -1 pushed up)
-// as the D-pad's up and down: pushed past kStickPress a direction goes down,
-// back within kStickRelease it goes up again.
-class PadStick {
- public:
-  struct Change {
-    PadButton button;
-    bool down;
-    friend bool operator==(const Change&, const Change&) = default;
-  };
-  // What the axis's new place presses and lets go, in that order.
-  std::vector<Change> move(double vertical);
-
- private:
-  std::optional<PadButton> held_;
-};
-
 }  // namespace zarkoven::web

@@ -94,7 +94,7 @@ bool Page::padStick(double vertical) {
 
 void Page::padsGone() {
   pad_.releaseAll();
-  stick_ = PadStick{};
+  stick_.reset();
 }
 
 bool Page::takePadKeys() {

@@ -105,7 +105,8 @@ class Page : public FrontEnd {
   // handler puts them here while the game sleeps in one of its waits.
   std::deque<std::string> pressed_;
   PadKeys pad_;
-  PadStick stick_;
+  // The left stick's vertical axis (the Gamepad API's axes[1], -1 pushed up).
+  PadStick stick_{PadButton::Up, PadButton::Down};
   UploadCheck uploadCheck_;
 };
 

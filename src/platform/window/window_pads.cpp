@@ -90,18 +90,13 @@ void WindowPads::open(int deviceIndex) {
   if (const char* file = f_.SDL_GameControllerPath(controller)) pad.file = file;
 }
 
-void WindowPads::stick(Pad& pad, std::optional<PadButton>& held, PadButton negative,
-                       PadButton positive, double value, double now) {
-  const std::optional<PadButton> wanted = value >= kStickPress    ? std::optional(positive)
-                                          : value <= -kStickPress ? std::optional(negative)
-                                                                  : std::nullopt;
-  if (held && (wanted ? *wanted != *held : std::abs(value) < kStickRelease)) {
-    pad.keys.release(*held);
-    held.reset();
-  }
-  if (wanted && !held) {
-    held = wanted;
-    pad.keys.press(*wanted, now);
+void WindowPads::stick(Pad& pad, PadStick& stick, double value, double now) {
+  for (const PadStick::Change& change : stick.move(value)) {
+    if (change.down) {
+      pad.keys.press(change.button, now);
+    } else {
+      pad.keys.release(change.button);
+    }
   }
 }
 
@@ -142,9 +137,9 @@ bool WindowPads::handle(const SDL_Event& event, double now) {
       Pad& pad = found->second;
       const double value = event.caxis.value / 32767.0;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        stick(pad, pad.stickX, PadButton::Left, PadButton::Right, value, now);
+        stick(pad, pad.stickX, value, now);
       } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        stick(pad, pad.stickY, PadButton::Up, PadButton::Down, value, now);
+        stick(pad, pad.stickY, value, now);
       }
       return true;
     }

@@ -61,13 +61,12 @@ class WindowPads {
     SDL_GameController* controller = nullptr;
     PadKeys keys;
     std::string file;
-    // The stick's directions held, one per axis.
-    std::optional<PadButton> stickX;
-    std::optional<PadButton> stickY;
+    // The left stick, one axis at a time.
+    PadStick stickX{PadButton::Left, PadButton::Right};
+    PadStick stickY{PadButton::Up, PadButton::Down};
   };
   void open(int deviceIndex);
-  void stick(Pad& pad, std::optional<PadButton>& held, PadButton negative, PadButton positive,
-             double value, double now);
+  static void stick(Pad& pad, PadStick& stick, double value, double now);
 
   const sdl::Functions& f_;
   bool started_ = false;
