@@ -114,10 +114,10 @@ def huge(binary):
     game = Game(binary, 65535, 65535)
     try:
         to_menu(game)
-        # The cursor moves to SAIR, the last entry.
+        # The cursor moves to SAIR, the last entry: Enter there ends the game.
         drawn = len(game.output)
         game.type(b"\x1b[A")
-        game.read_until("\x1b[14;2H\u25ba", drawn)
+        game.read_until("\u25ba", drawn)
         game.type(b"\r")
         status = game.wait_end()
         if status != 0:

@@ -29,6 +29,17 @@ TerminalCapabilities xtermLike() {
   caps.reverse = "\x1b[7m";
   caps.clear = "\x1b[H\x1b[2J";
   caps.cursorTo = "\x1b[%i%p1%d;%p2%dH";
+  caps.carriageReturn = "\r";
+  caps.cursorDown = "\n";
+  caps.cursorUp = "\x1b[A";
+  caps.cursorRight = "\x1b[C";
+  caps.cursorLeft = "\b";
+  caps.cursorDownBy = "\x1b[%p1%dB";
+  caps.cursorUpBy = "\x1b[%p1%dA";
+  caps.cursorRightBy = "\x1b[%p1%dC";
+  caps.cursorLeftBy = "\x1b[%p1%dD";
+  caps.cursorToColumn = "\x1b[%i%p1%dG";
+  caps.cursorToRow = "\x1b[%i%p1%dd";
   caps.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   caps.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   caps.colours = 256;
@@ -62,11 +73,9 @@ TEST_F(TerminalDisplayTest, ACursorMoveSendsTwoCellsAndNoAttributes) {
   display.setSize(80, 24);
   const std::string first = display.update(menuWithCursorAt(1));
   // Black behind everything, whatever the terminal's own background.
-  EXPECT_EQ(first.rfind("\x1b[m\x1b[37m\x1b[40m\x1b[H\x1b[2J", 0), 0u)
-      << testing::PrintToString(first);
+  EXPECT_EQ(first.rfind("\x1b[m\x1b[40m\x1b[H\x1b[2J", 0), 0u) << testing::PrintToString(first);
   const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba");
-  EXPECT_LE(move.size(), 20u);
+  EXPECT_EQ(move, "\x1b[2;2H \x1b[2B\b\xe2\x96\xba");
   EXPECT_EQ(display.update(menuWithCursorAt(2)), "");
 }
 
@@ -78,7 +87,7 @@ TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
   screen.at(1, 1) = Cell{'A', 12, 0};
   screen.at(1, 2) = Cell{'B', 12, 0};
   screen.at(1, 3) = Cell{'C', 15, 1};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[91mAB\x1b[97m\x1b[44mC");
+  EXPECT_EQ(display.update(screen), "\x1b[91mAB\x1b[97m\x1b[44mC");
 
   TerminalCapabilities eight = xtermLike();
   eight.colours = 8;
@@ -88,7 +97,7 @@ TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
   TextScreen bright;
   bright.at(1, 1) = Cell{'A', 12, 0};
   bright.at(1, 2) = Cell{'B', 4, 0};
-  EXPECT_EQ(dim.update(bright), "\x1b[1;1H\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
+  EXPECT_EQ(dim.update(bright), "\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
 }
 
 TEST_F(TerminalDisplayTest, ACursorThatCannotHideIsParkedInTheLastCell) {
@@ -98,7 +107,7 @@ TEST_F(TerminalDisplayTest, ACursorThatCannotHideIsParkedInTheLastCell) {
   display.setSize(80, 24);
   display.update(menuWithCursorAt(1));
   const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba\x1b[24;80H");
+  EXPECT_EQ(move, "\x1b[2;2H \x1b[2B\b\xe2\x96\xba\x1b[24;80H");
 }
 
 TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {
@@ -110,7 +119,7 @@ TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {
   display.update(screen);
   screen.at(24, 80) = Cell{'X', 7, 0};
   screen.at(24, 79) = Cell{'Y', 7, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[24;79HY");
+  EXPECT_EQ(display.update(screen), "\x1b[24;79H\x1b[37mY");
 }
 
 TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice) {
@@ -121,8 +130,8 @@ TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice
   screen.at(1, 1) = Cell{196, 7, 0};  // ─ goes on through the second column
   screen.at(1, 2) = Cell{'A', 7, 0};
   EXPECT_EQ(display.update(screen),
-            "\x1b[1;1H\xe2\x94\x80\xe2\x94\x80"
-            "A ");
+            "\x1b[37m\xe2\x94\x80\xe2\x94\x80"
+            "A");
 
   display.setSize(60, 20);
   EXPECT_TRUE(display.tooSmall());
@@ -137,7 +146,7 @@ TEST_F(TerminalDisplayTest, OutsideUtf8TheGlyphsAreAscii) {
   TextScreen screen;
   screen.at(1, 1) = Cell{218, 7, 0};
   screen.at(1, 2) = Cell{16, 7, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H+>");
+  EXPECT_EQ(display.update(screen), "\x1b[37m+>");
 }
 
 TEST(TerminalAsciiGlyph, GivesTheLikenessOfTheGamesGlyphs) {

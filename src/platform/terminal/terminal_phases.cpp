@@ -23,6 +23,15 @@ void writeAll(std::string_view bytes) {
   }
 }
 
+// The display moves with line feeds and carriage returns only as the output
+// flags, which the game leaves as the terminal had them, will send them.
+LineOutput lineOutputOf(bool known, const termios& mode) {
+  if (!known) return {false, false, false};
+  const bool processed = mode.c_oflag & OPOST;
+  return {true, processed && (mode.c_oflag & ONLCR),
+          !(processed && (mode.c_oflag & (OCRNL | ONOCR)))};
+}
+
 }  // namespace
 
 TerminalPhases::TerminalPhases(LocaleCharset charset,
@@ -78,7 +87,8 @@ void TerminalPhases::enterFullScreen() {
     signals::requestExit(forLocale("não foi possível abrir o terminal em tela cheia."), 1);
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(*capabilities_, charset_);
+  display_ = std::make_unique<TerminalDisplay>(*capabilities_, charset_,
+                                               lineOutputOf(haveOriginal_, original_));
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();
