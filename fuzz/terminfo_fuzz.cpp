@@ -72,6 +72,7 @@ void drawOn(const TerminalCapabilities& caps, const LocaleCharset& charset) {
   display.update(everyCell(80));
   TextScreen changed = everyCell(80);
   changed.at(2, 2) = Cell{16, 15, 0};
+  changed.setFocus(2, 2);
   changed.at(25, 80) = Cell{'X', 12, 1};
   display.update(changed);
   // Whatever the moves, a frame drawn leaves nothing to send for it, and a

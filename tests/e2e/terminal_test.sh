@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The terminal around the game: Ctrl-Z and fg, resizes during a tune, a
-# cursor that cannot be hidden, NO_COLOR, and -help without a terminal.
+# The terminal around the game: Ctrl-Z and fg, resizes during a tune,
+# NO_COLOR, and -help without a terminal. (Where the cursor stands:
+# terminal_cursor_test.sh.)
 source "$(dirname "$0")/lib.sh"
 
 # The game under an interactive shell with job control. Without line
@@ -85,17 +86,6 @@ tmux -L "$SOCKET" resize-window -t game -x 80 -y 24
 wait_gone "Aumente a janela"
 wait_for "·"
 [ "$(wav_bytes)" -eq "$first_tune" ] || fail "the resizes showed only after the first tune"
-
-# A terminal that cannot hide its cursor gets it parked in the last cell.
-start "TERM=vt100 $BIN -nosound -nointro"
-wait_for "Pressione qualquer tecla"
-keys Enter
-wait_for "│  SAIR    │"
-keys Down
-wait_for "│► LUTAR   │"
-cursor=$(tmux -L "$SOCKET" display -p -t game '#{cursor_x} #{cursor_y}')
-[ "$cursor" = "79 23" ] || fail "the cursor is at $cursor, expected the last cell (79 23)"
-stop
 
 # The colours the screen is drawn with, one SGR parameter a line (the
 # default colours, 39 and 49, are none).

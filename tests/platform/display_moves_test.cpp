@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The display's short moves, played into a terminal model: whatever moves an
 // entry has or lacks, and however the kernel sends line feeds, every frame
-// leaves each cell as the grid has it.
+// leaves each cell as the grid has it and the cursor on the focus.
 
 #include <gtest/gtest.h>
 
@@ -173,7 +173,15 @@ void playFrames(TerminalDisplay& display, TerminalModel& model, const Terminal& 
     const auto wrong = differences(model, screen, caps, charset);
     ASSERT_TRUE(wrong.empty()) << terminal.name << ", frame " << step << " (" << what
                                << "): " << wrong.size() << " cells differ, first " << wrong[0];
-    if (caps.hideCursor.empty()) {
+    // The focus is the menu's cursor glyph while that is shown.
+    const auto& focus = screen.focus();
+    if (focus && focus->row <= kRows && screen.at(focus->row, focus->column).code == 16) {
+      const int column = (focus->column - 1) * (screen.columns() == 40 ? 2 : 1);
+      ASSERT_TRUE(model.cursorKnown()) << terminal.name << ", frame " << step;
+      ASSERT_EQ(std::pair(model.cursorRow(), model.cursorColumn()),
+                std::pair(focus->row - 1, column))
+          << terminal.name << ", frame " << step << " (" << what << ")";
+    } else if (caps.hideCursor.empty()) {
       ASSERT_EQ(std::pair(model.cursorRow(), model.cursorColumn()), std::pair(kRows - 1, 79))
           << terminal.name << ", frame " << step << " (" << what << ")";
     }
@@ -354,8 +362,9 @@ TEST_F(TerminalMoves, OnlyMovesThatAreCommandsAreTaken) {
 }
 
 // The bytes of a main-menu cursor move, which the bench counts: on xterm,
-// to the old glyph, blanked, two rows down and one column back for the new
-// one; with fewer moves, the shortest of those the entry has.
+// the old glyph blanked where the cursor stands, two rows down, one column
+// back, the new glyph and the cursor back on it; with fewer moves, the
+// shortest of those the entry has.
 TEST_F(TerminalMoves, AMenuMoveIsAsShortAsTheEntryAllows) {
   struct Case {
     std::string_view name;
@@ -363,12 +372,9 @@ TEST_F(TerminalMoves, AMenuMoveIsAsShortAsTheEntryAllows) {
     std::string_view down, up;  // STATUS to LUTAR, and back
   };
   const Case cases[] = {
-      {"xterm-256color", {}, "\x1b[2;2H \x1b[2B\b\xe2\x96\xba", "\x1b[2A\b\xe2\x96\xba\x1b[2B\b "},
-      {"xterm-256color", {"vpa", "cud"}, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba", ""},
-      {"vt100",
-       {},
-       "\x1b[2;2H \x1b[2B\b\xe2\x96\xba\x1b[24;80H",
-       "\x1b[2;2H\xe2\x96\xba\x1b[2B\b \x1b[24;80H"},
+      {"xterm-256color", {}, " \x1b[2B\b\xe2\x96\xba\b", " \x1b[2A\b\xe2\x96\xba\b"},
+      {"xterm-256color", {"vpa", "cud"}, " \x1b[4;2H\xe2\x96\xba\b", ""},
+      {"vt100", {}, " \x1b[2B\b\xe2\x96\xba\b", " \x1b[2A\b\xe2\x96\xba\b"},
   };
   for (const Case& c : cases) {
     const auto entry = TerminalEntry::read(std::string(c.name).c_str());

@@ -49,7 +49,7 @@ TerminalCapabilities xtermLike() {
   return caps;
 }
 
-// The main menu's frame with its cursor at entry n.
+// The main menu's frame with its cursor at entry n, the screen's focus.
 TextScreen menuWithCursorAt(int n) {
   TextScreen screen;
   screen.fill(Cell{' ', 15, 0});
@@ -59,6 +59,7 @@ TextScreen menuWithCursorAt(int n) {
     screen.at(2 * entry, 12) = Cell{179, 15, 0};
   }
   screen.at(2 * n, 2) = Cell{16, 15, 0};
+  screen.setFocus(2 * n, 2);
   return screen;
 }
 
@@ -74,9 +75,14 @@ TEST_F(TerminalDisplayTest, ACursorMoveSendsTwoCellsAndNoAttributes) {
   const std::string first = display.update(menuWithCursorAt(1));
   // Black behind everything, whatever the terminal's own background.
   EXPECT_EQ(first.rfind("\x1b[m\x1b[40m\x1b[H\x1b[2J", 0), 0u) << testing::PrintToString(first);
+  EXPECT_TRUE(first.ends_with("\x1b[2;2H")) << testing::PrintToString(first);
+  // The old glyph blanked where the cursor stands, two rows down and a
+  // column back for the new one, the cursor back on it.
   const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[2B\b\xe2\x96\xba");
+  EXPECT_EQ(move, " \x1b[2B\b\xe2\x96\xba\b");
   EXPECT_EQ(display.update(menuWithCursorAt(2)), "");
+  // Up, the new glyph drawn last, so that the cursor is beside it.
+  EXPECT_EQ(display.update(menuWithCursorAt(1)), " \x1b[2A\b\xe2\x96\xba\b");
 }
 
 TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
@@ -100,14 +106,31 @@ TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
   EXPECT_EQ(dim.update(bright), "\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
 }
 
+// A cursor that cannot be hidden stands on the focus too, and without one
+// waits where it sits beside no text.
 TEST_F(TerminalDisplayTest, ACursorThatCannotHideIsParkedInTheLastCell) {
   TerminalCapabilities vt100 = xtermLike();
   vt100.hideCursor.clear();
   TerminalDisplay display(vt100, true);
   display.setSize(80, 24);
   display.update(menuWithCursorAt(1));
-  const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[2B\b\xe2\x96\xba\x1b[24;80H");
+  EXPECT_EQ(display.update(menuWithCursorAt(2)), " \x1b[2B\b\xe2\x96\xba\b");
+  TextScreen message;
+  message.at(12, 30) = Cell{'M', 15, 0};
+  EXPECT_TRUE(display.update(message).ends_with("\x1b[24;80H"));
+}
+
+// Where the menu's cursor glyph has been drawn over (the battle's commands
+// erased while a turn plays out), its place is no focus: the cursor stays
+// where the frame left it.
+TEST_F(TerminalDisplayTest, AFocusWhoseGlyphIsDrawnOverIsNoFocus) {
+  TerminalDisplay display(xtermLike(), true);
+  display.setSize(80, 24);
+  display.update(menuWithCursorAt(2));
+  TextScreen erased = menuWithCursorAt(2);
+  erased.at(4, 2) = Cell{' ', 15, 0};
+  erased.at(20, 30) = Cell{'X', 15, 0};
+  EXPECT_EQ(display.update(erased), " \x1b[20;30HX");
 }
 
 TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {

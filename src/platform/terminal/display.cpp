@@ -17,6 +17,9 @@
 namespace zarkoven {
 namespace {
 
+// The menus' cursor glyph, ►, in code page 437.
+constexpr std::uint8_t kCursorGlyph = 16;
+
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -407,10 +410,36 @@ void TerminalDisplay::put(std::string& out, int row, int column, Cells& pending)
   }
 }
 
+// The pending cells in the order of the rows, those of `last` at the end, and
+// then the cursor to the focus.
+std::string TerminalDisplay::drawInOrder(Cells pending, int rows, int columns, Span last,
+                                         std::optional<std::pair<int, int>> focus) {
+  std::string out;
+  for (int row = 0; row < rows && pending.any(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (pending.test(cellOf(row, column)) && !last.holds(row, column)) {
+        put(out, row, column, pending);
+      }
+    }
+  }
+  for (int column = last.from; column < last.to; ++column) {
+    if (pending.test(cellOf(last.row, column))) put(out, last.row, column, pending);
+  }
+  if (focus) {
+    moveTo(out, focus->first, focus->second, pending);
+  } else {
+    parkCursor(out, pending);
+  }
+  return out;
+}
+
 // The bytes that bring the terminal from shown_ to wanted_ over the rows and
-// columns given, in the order of the rows, where only the candidates can
-// differ (the other cells were drawn as they are).
-std::string TerminalDisplay::draw(int rows, int columns, const Cells& candidates) {
+// columns given, where only the candidates can differ (the other cells were
+// drawn as they are). The cells are drawn in the order of the rows, or with
+// the changed cells about the focus last where that is shorter: the cursor
+// goes back to the focus, and a menu's move changes little else.
+std::string TerminalDisplay::draw(int rows, int columns, const Cells& candidates,
+                                  std::optional<std::pair<int, int>> focus) {
   Cells changed;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
@@ -421,14 +450,22 @@ std::string TerminalDisplay::draw(int rows, int columns, const Cells& candidates
       if (!(lastCell && caps_.autoMargin && !caps_.wrapIsDeferred)) changed.set(cell);
     }
   }
-  std::string out;
-  Cells pending = changed;
-  for (int row = 0; row < rows && pending.any(); ++row) {
-    for (int column = 0; column < columns; ++column) {
-      if (pending.test(cellOf(row, column))) put(out, row, column, pending);
+  if (focus && (focus->first >= rows || focus->second >= columns)) focus.reset();
+  const State start = state_;
+  std::string out = drawInOrder(changed, rows, columns, {}, focus);
+  if (focus && changed.test(cellOf(focus->first, focus->second))) {
+    Span last{focus->first, focus->second, focus->second + 1};
+    while (last.from > 0 && changed.test(cellOf(last.row, last.from - 1))) --last.from;
+    while (last.to < columns && changed.test(cellOf(last.row, last.to))) ++last.to;
+    const State inRowOrder = state_;
+    state_ = start;
+    std::string focusLast = drawInOrder(changed, rows, columns, last, focus);
+    if (focusLast.size() < out.size()) {
+      out = std::move(focusLast);
+    } else {
+      state_ = inRowOrder;
     }
   }
-  parkCursor(out, pending);
   for (int cell = 0; cell < kCells; ++cell) {
     if (changed.test(cell)) shown_[cell] = wanted_[cell];
   }
@@ -501,7 +538,13 @@ std::string TerminalDisplay::update(const TextScreen& screen) {
       }
     }
   }
-  out += draw(rows, columns, candidates);
+  // A focus whose cursor glyph has been drawn over (the battle's commands
+  // erased for the turn) belongs to no menu shown any more.
+  std::optional<std::pair<int, int>> focus;
+  if (const auto& at = screen.focus(); at && screen.at(at->row, at->column).code == kCursorGlyph) {
+    focus = {at->row - 1, (at->column - 1) * (doubled ? 2 : 1)};
+  }
+  out += draw(rows, columns, candidates, focus);
   shownValid_ = true;
   drawn_ = screen;
   return out;
@@ -528,7 +571,7 @@ std::string TerminalDisplay::sizeNotice() {
       wanted_[cellOf(row, column)] = {&glyphs80_[code], pen};
     }
   }
-  out += draw(rows, columns, Cells().set());
+  out += draw(rows, columns, Cells().set(), std::nullopt);
   shownValid_ = false;
   return out;
 }

@@ -56,6 +56,8 @@ class TerminalDisplay {
 
   // The bytes that bring the terminal from what it shows to `screen`: the
   // changed cells, or everything when the terminal's contents are unknown.
+  // The cursor is left on the screen's focus where it has one, so that a
+  // screen reader or a braille display that follows it reads the choice.
   std::string update(const TextScreen& screen);
   // Forgets what the terminal shows, so the next update paints everything.
   void forget();
@@ -125,7 +127,17 @@ class TerminalDisplay {
   std::string cheapestMove(int row, int column, const Cells& pending) const;
   void moveTo(std::string& out, int row, int column, const Cells& pending);
   void put(std::string& out, int row, int column, Cells& pending);
-  std::string draw(int rows, int columns, const Cells& candidates);
+  // Cells of one row, columns from up to (not including) to.
+  struct Span {
+    int row = -1;
+    int from = 0;
+    int to = 0;
+    bool holds(int r, int c) const { return r == row && c >= from && c < to; }
+  };
+  std::string drawInOrder(Cells pending, int rows, int columns, Span last,
+                          std::optional<std::pair<int, int>> focus);
+  std::string draw(int rows, int columns, const Cells& candidates,
+                   std::optional<std::pair<int, int>> focus);
   std::string erasure() const;
   void clearInBlack(std::string& out);
   void parkCursor(std::string& out, const Cells& pending);
