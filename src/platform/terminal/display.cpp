@@ -184,10 +184,11 @@ void TerminalDisplay::setSize(int columns, int rows) {
   forget();
 }
 
-std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn +
-         caps_.pasteOn;
+std::string TerminalDisplay::enterScreen() const {
+  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor;
 }
+
+std::string TerminalDisplay::keysOn() const { return caps_.keypadOn + caps_.pasteOn; }
 
 std::string TerminalDisplay::leave() const {
   std::string out =

@@ -48,8 +48,11 @@ class TerminalDisplay {
   bool tooSmall() const { return columns_ < kMinColumns || rows_ < kMinRows; }
 
   // The bytes that enter and leave full-screen mode; forget() what was shown
-  // when entering again.
-  std::string enter() const;
+  // when entering again. Entering is the screen's part and the keys' part
+  // (keypad and paste modes), which may already be on.
+  std::string enter() const { return enterScreen() + keysOn(); }
+  std::string enterScreen() const;
+  std::string keysOn() const;
   std::string leave() const;
   // Clears the ordinary screen in the terminal's own colours.
   std::string clearInDefault() const { return caps_.reset + erasure(); }
