@@ -106,6 +106,7 @@ struct Menu {
   long rssKb = 0;
   Idle idle;
   double bytesPerMove = 0;
+  std::size_t menuBytes = 0;
   double latencyMedian = 0;
   double latencyMax = 0;
 };
@@ -136,10 +137,12 @@ Menu atMenu(const Program& program, bool moves, bool deviceClosed = false) {
   PtySession session(program.options);
   session.waitFor(kPrompt);
   session.readUntilQuiet(kQuiet);
+  const std::size_t beforeMenu = session.output().size();
   session.send("\r");
   session.waitFor(program.menuText);
   session.readUntilQuiet(kQuiet);
   Menu menu;
+  menu.menuBytes = session.output().size() - beforeMenu;
   std::ifstream maps("/proc/" + std::to_string(session.pid()) + "/maps");
   const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
   menu.sdlMapped = mapped.find("libSDL2") != std::string::npos;
@@ -214,9 +217,14 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
     figures.push_back({"Bytes per main-menu cursor move",
                        printed("%.1f; peer %.1f: %s", g.bytesPerMove, p.bytesPerMove,
                                ratio(g.bytesPerMove, p.bytesPerMove).c_str()),
-                       "<= 20",
+                       "<= the peer",
                        "Down keys (ESC [ B), each read until the output has been quiet for "
                        "100 ms; mean of 50."});
+    figures.push_back({"Bytes of the whole main menu drawn",
+                       printed("%zu; peer %zu: %s", g.menuBytes, p.menuBytes,
+                               ratio(g.menuBytes, p.menuBytes).c_str()),
+                       "<= the peer",
+                       "From the key at the prompt until the output has been quiet for 100 ms."});
     figures.push_back(
         {"Key press to updated screen (last byte)",
          printed("%.2f ms median (max %.2f); peer %.2f ms (max %.2f): %s", 1000 * g.latencyMedian,
