@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Any terminal description, written as terminfo source, drawn on through the
 // real display with no terminfo database behind it: whatever its strings and
-// parameters, the display neither crashes nor reads what it should not, and a
-// full repaint is the same on a huge terminal as on one just beyond 80x25 (as
-// on one as high, for an entry without clear).
+// parameters, the display neither crashes nor reads what it should not, a
+// frame drawn once has nothing left to send, and a full repaint is the same
+// after forget() as on a new display, and on a huge terminal as on one just
+// beyond 80x25 (as on one as high, for an entry without clear).
 
 #include <cctype>
 #include <clocale>
@@ -38,7 +39,9 @@ TextScreen everyCell(int columns) {
 // terminfo's static variables (%PA ... %PZ) live on from one formatting to the
 // next, so two displays in turn may rightly send different bytes.
 bool keepsState(const TerminalCapabilities& caps) {
-  for (const std::string* format : {&caps.cursorTo, &caps.foreground, &caps.background}) {
+  for (const std::string* format :
+       {&caps.cursorTo, &caps.foreground, &caps.background, &caps.cursorDownBy, &caps.cursorUpBy,
+        &caps.cursorRightBy, &caps.cursorLeftBy, &caps.cursorToColumn, &caps.cursorToRow}) {
     for (std::size_t pos = format->find("%P"); pos != std::string::npos;
          pos = format->find("%P", pos + 1)) {
       if (pos + 2 < format->size() &&
@@ -69,8 +72,18 @@ void drawOn(const TerminalCapabilities& caps, const LocaleCharset& charset) {
   display.update(everyCell(80));
   TextScreen changed = everyCell(80);
   changed.at(2, 2) = Cell{16, 15, 0};
+  changed.setFocus(2, 2);
   changed.at(25, 80) = Cell{'X', 12, 1};
   display.update(changed);
+  // Whatever the moves, a frame drawn leaves nothing to send for it, and a
+  // display that forgets draws it as a new one would.
+  require(display.update(changed).empty(), "a frame sent again sends bytes");
+  if (!keepsState(caps)) {
+    TerminalDisplay fresh(caps, charset);
+    fresh.setSize(80, 24);
+    display.forget();
+    require(display.update(changed) == fresh.update(changed), "forget() keeps what was shown");
+  }
   display.update(everyCell(40));
   display.setSize(60, 20);
   display.sizeNotice();

@@ -82,15 +82,51 @@ wait_for "P R E S S I O N E"
 bytes c3 b5
 wait_for "│  SAIR    │"
 
-# Escape then Down pressed during the entry sweep (which takes time only with
-# sound, 2.7 s): both keys reach the main menu, which ignores Escape.
-start "ZARKOVEN_AUDIO=wav:/dev/null $BIN -nointro"
-wait_for "Pressione qualquer tecla"
-keys Enter
-wait_gone "Pressione qualquer tecla"
-screen | grep -qF "│  SAIR    │" && fail "the sweep took no time; the test needs it to"
+# Escape then Down pressed during the entry sweep: both keys reach the main
+# menu, which ignores Escape. The game is held in the sweep while they are
+# typed: stopped (SIGSTOP) once the sweep's first tone is recorded, and seen
+# not to have drawn the menu yet, after all it wrote before the stop (a mark
+# in the pane's title comes out after it). Should the sweep have ended before
+# the stop, on a machine slow enough, the test starts again.
+game_stopped() { [[ $(ps -o stat= -p "$1") == T* ]]; }
+marks=0
+# Waits until tmux has shown all the game wrote before now.
+shown_so_far() {
+  local tty i
+  marks=$((marks + 1))
+  tty=$(tmux -L "$SOCKET" display-message -p -t game '#{pane_tty}')
+  printf '\033]2;zk-mark-%d\033\\' $marks >"$tty"
+  for ((i = 0; i < 400; i++)); do
+    [ "$(tmux -L "$SOCKET" display-message -p -t game '#{pane_title}')" = "zk-mark-$marks" ] &&
+      return 0
+    sleep 0.05
+  done
+  fail "the terminal never showed the mark"
+}
+while :; do
+  rm -f sweep.wav
+  start "ZARKOVEN_AUDIO=wav:$WORK/sweep.wav $BIN -nointro"
+  wait_for "Pressione qualquer tecla"
+  keys Enter
+  for ((i = 0; i < 400; i++)); do
+    [ "$(stat -c %s sweep.wav 2>/dev/null || echo 0)" -gt 44 ] && break
+    sleep 0.05
+  done
+  [ "$(stat -c %s sweep.wav 2>/dev/null || echo 0)" -gt 44 ] || fail "the sweep did not begin"
+  pid=$(game_pid)
+  kill -STOP "$pid"
+  for ((i = 0; i < 400; i++)); do
+    game_stopped "$pid" && break
+    sleep 0.05
+  done
+  game_stopped "$pid" || fail "the game did not stop"
+  shown_so_far
+  screen | grep -qF "│  SAIR    │" || break
+  kill -CONT "$pid"
+done
 keys Escape
 keys Down
+kill -CONT "$pid"
 wait_for "│  SAIR    │"
 expect_menu_cursor "LUTAR   │"
 echo "ok"

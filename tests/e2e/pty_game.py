@@ -6,6 +6,8 @@ Usage: pty_game.py BINARY SCENARIO [ARGUMENT]
   huge            a 65535x65535 window: the menu, a move and SAIR as usual
   stalled SIGNAL  output stopped (as by Ctrl-S) while the game writes a frame:
                   the signal (INT as Ctrl-C, TERM, HUP, SEGV) still ends it
+  resize WAV      resizes while the opening's tunes play (recorded in WAV):
+                  each shows before the next tune but one begins
 Environment: TERM, TERMINFO and LANG as the game should see them.
 """
 
@@ -31,10 +33,10 @@ def fail(message):
 
 
 class Game:
-    def __init__(self, binary, rows, columns):
+    def __init__(self, binary, rows, columns, arguments=("-nosound", "-nointro"), audio="none"):
         self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        env = dict(os.environ, ZARKOVEN_AUDIO="none")
+        self.resize(rows, columns)
+        env = dict(os.environ, ZARKOVEN_AUDIO=audio)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
 
@@ -44,7 +46,7 @@ class Game:
 
         self.errors = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            [binary, "-nosound", "-nointro"],
+            [binary, *arguments],
             stdin=self.slave,
             stdout=self.slave,
             stderr=self.errors,
@@ -72,6 +74,31 @@ class Game:
 
     def type(self, keys):
         os.write(self.master, keys)
+
+    def resize(self, rows, columns):
+        """The window's new size; the game has its SIGWINCH once this returns."""
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+    def read_some(self):
+        """Whatever the game has written, waiting a moment for it."""
+        ready, _, _ = select.select([self.master], [], [], 0.05)
+        if ready:
+            self.output += os.read(self.master, 65536)
+        elif self.proc.poll() is not None:
+            fail("the game ended (status %d): %s" % (self.proc.returncode, self.stderr()))
+
+    def stop(self):
+        """Stops the game and waits until it has stopped."""
+        self.proc.send_signal(signal.SIGSTOP)
+        os.waitpid(self.proc.pid, os.WUNTRACED)
+
+    def written_so_far(self):
+        """Reads all that the game wrote before now: a mark written to its
+        terminal after it comes out after all of it."""
+        self.marks = getattr(self, "marks", 0) + 1
+        mark = "\x1b]2;zk-mark-%d\x1b\\" % self.marks
+        os.write(self.slave, mark.encode())
+        self.read_until(mark, len(self.output))
 
     def waiting_input(self):
         """Bytes typed that the game has not read yet."""
@@ -114,10 +141,10 @@ def huge(binary):
     game = Game(binary, 65535, 65535)
     try:
         to_menu(game)
-        # The cursor moves to SAIR, the last entry.
+        # The cursor moves to SAIR, the last entry: Enter there ends the game.
         drawn = len(game.output)
         game.type(b"\x1b[A")
-        game.read_until("\x1b[14;2H\u25ba", drawn)
+        game.read_until("\u25ba", drawn)
         game.type(b"\r")
         status = game.wait_end()
         if status != 0:
@@ -158,12 +185,64 @@ def stalled(binary, name):
         game.close()
 
 
+def wav_size(path):
+    try:
+        return os.stat(path).st_size
+    except FileNotFoundError:
+        return 0
+
+
+def resize(binary, wav):
+    """A resize while the game waits out a tune is answered in that wait: the
+    notice, and the picture again, come before the game has begun the tune
+    after the next one. The recording holds each tune from the moment it
+    starts, and a mark written to the terminal orders what the game wrote
+    against it, so that no tune's length is relied on: however slow the
+    machine, a game that answers at once passes, and one that answers only
+    when the tunes are over fails."""
+    game = Game(binary, 24, 80, arguments=(), audio="wav:" + wav)
+    try:
+        game.read_until("Pressione qualquer tecla")
+        game.type(b"\r")
+        deadline = time.monotonic() + LIMIT
+        while wav_size(wav) <= 44:
+            if time.monotonic() > deadline:
+                fail("the opening's first tune never began")
+            game.read_some()
+        for rows, columns, shown in ((20, 60, "Tamanho atual: 60x20."), (24, 80, "\u00b7")):
+            # The signal is the game's before the recording grows again, so
+            # it is answered in the wait of this tune or of the next one.
+            recorded = wav_size(wav)
+            since = len(game.output)
+            game.resize(rows, columns)
+            tunes_begun = 0
+            deadline = time.monotonic() + LIMIT
+            while shown.encode() not in game.output[since:]:
+                if time.monotonic() > deadline:
+                    fail("the %dx%d resize never showed" % (columns, rows))
+                game.read_some()
+                if wav_size(wav) != recorded:
+                    recorded = wav_size(wav)
+                    tunes_begun += 1
+                if tunes_begun >= 2:
+                    game.stop()
+                    game.written_so_far()
+                    if shown.encode() not in game.output[since:]:
+                        fail("the %dx%d resize showed only after the tune it came in and the next"
+                             % (columns, rows))
+                    game.proc.send_signal(signal.SIGCONT)
+    finally:
+        game.close()
+
+
 def main():
     binary, scenario = sys.argv[1], sys.argv[2]
     if scenario == "huge":
         huge(binary)
     elif scenario == "stalled":
         stalled(binary, sys.argv[3])
+    elif scenario == "resize":
+        resize(binary, sys.argv[3])
     else:
         fail("no scenario " + scenario)
 

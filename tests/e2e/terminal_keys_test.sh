@@ -103,14 +103,18 @@ expect_menu_cursor "STATUS  │"
 
 # The symbols at the code page's control codes are keys no menu knows: ←
 # (27) answers the prompt instead of ending the program, ♪ (13) opens
-# nothing.
+# nothing, and neither does ☺ (1): the Down after each moves the cursor, and
+# a ♪ taken for Enter would have opened STATUS instead.
 start "$BIN -nosound -nointro"
 wait_for "Pressione qualquer tecla"
 bytes e2 86 90
 wait_for "│  SAIR    │"
-bytes e2 99 aa e2 98 ba
+bytes e2 99 aa
 keys Down
 expect_menu_cursor "LUTAR   │"
+bytes e2 98 ba
+keys Down
+expect_menu_cursor "SHOP    │"
 
 # A bracketed paste is one key: it answers the prompt, and at a menu its
 # spaces and line ends open nothing.

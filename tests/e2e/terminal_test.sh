@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The terminal around the game: Ctrl-Z and fg, resizes during a tune, a
-# cursor that cannot be hidden, NO_COLOR, and -help without a terminal.
-source "$(dirname "$0")/lib.sh"
+# The terminal around the game: Ctrl-Z and fg, resizes during a tune,
+# NO_COLOR, and -help without a terminal. (Where the cursor stands:
+# terminal_cursor_test.sh.)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
 
 # The game under an interactive shell with job control. Without line
 # editing the shell reads in line mode, so the terminal is out of it only
@@ -63,39 +65,12 @@ wait_line_mode -icanon
 keys Escape
 expect_done 0
 
-# A resize during the intro's tunes shows at once: the notice when too small,
-# the picture again when big enough, both while the first tune (9.7 s) still
-# plays. The recording holds the tunes begun so far: each is written whole as
-# it starts.
-wav_bytes() { stat -c %s "$WORK/intro.wav" 2>/dev/null || echo 0; }
-start "ZARKOVEN_AUDIO=wav:$WORK/intro.wav $BIN"
-wait_for "Pressione qualquer tecla"
-keys Enter
-wait_for "·"
-for ((i = 0; i < 400; i++)); do
-  [ "$(wav_bytes)" -gt 44 ] && break
-  sleep 0.05
-done
-first_tune=$(wav_bytes)
-[ "$first_tune" -gt 44 ] || fail "the first tune did not start"
-tmux -L "$SOCKET" resize-window -t game -x 60 -y 20
-wait_for "Aumente a janela do terminal para pelo menos 80x23."
-wait_for "Tamanho atual: 60x20."
-tmux -L "$SOCKET" resize-window -t game -x 80 -y 24
-wait_gone "Aumente a janela"
-wait_for "·"
-[ "$(wav_bytes)" -eq "$first_tune" ] || fail "the resizes showed only after the first tune"
-
-# A terminal that cannot hide its cursor gets it parked in the last cell.
-start "TERM=vt100 $BIN -nosound -nointro"
-wait_for "Pressione qualquer tecla"
-keys Enter
-wait_for "│  SAIR    │"
-keys Down
-wait_for "│► LUTAR   │"
-cursor=$(tmux -L "$SOCKET" display -p -t game '#{cursor_x} #{cursor_y}')
-[ "$cursor" = "79 23" ] || fail "the cursor is at $cursor, expected the last cell (79 23)"
-stop
+# A resize during the opening's tunes shows at once: the notice when too
+# small, the picture again when big enough. On a terminal of its own, the
+# harness orders what the game draws against the recording of its tunes, so
+# that no tune's length is relied on (pty_game.py resize).
+TERM=xterm-256color python3 "$here/pty_game.py" "$BIN" resize "$WORK/intro.wav" ||
+  exit 1
 
 # The colours the screen is drawn with, one SGR parameter a line (the
 # default colours, 39 and 49, are none).

@@ -28,6 +28,14 @@ zk-noerase|nothing that erases: only ind, which scrolls,
 	clear@, ed@, el@, smcup@, rmcup@, use=tmux-256color,
 EOF
 
+# The foreground that the first glyph $2 of row $1 is drawn in, as tmux
+# shows it: the last one set on the row before it.
+colour_of() {
+  local row
+  row=$(screen_with_colours | sed -n "${1}p")
+  grep -oE $'\e\\[38;[0-9;:]+m' <<<"${row%%"$2"*}" | tail -n 1 | tr -d $'\e[m'
+}
+
 # Plays from the prompt to the main menu and out through SAIR.
 play_to_sair() {
   wait_for "Pressione qualquer tecla"
@@ -59,9 +67,9 @@ start "TERMINFO=$TI TERM=zk-direct $BIN -nosound"
 wait_for "Pressione qualquer tecla"
 keys Enter
 wait_for "P R E S S I O N E"
-screen_with_colours | sed -n 7p | grep -qF $'\e[38;2;255;255;85m█' ||
+[ "$(colour_of 7 █)" = "38;2;255;255;85" ] ||
   fail "zk-direct: the logo is not the VGA's yellow: $(screen_with_colours | sed -n 7p | cat -v)"
-screen_with_colours | sed -n 1p | grep -qF $'\e[38;2;255;255;255m·' ||
+[ "$(colour_of 1 ·)" = "38;2;255;255;255" ] ||
   fail "zk-direct: the stars are not white: $(screen_with_colours | sed -n 1p | cat -v)"
 keys Enter
 wait_for "│  SAIR    │"

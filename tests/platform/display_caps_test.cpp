@@ -148,7 +148,7 @@ TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {
   display.update(TextScreen{});
   TextScreen screen;
   screen.at(1, 1) = Cell{'A', 15, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[1mA");
+  EXPECT_EQ(display.update(screen), "\x1b[1mA");
 }
 
 // A terminal without clear is cleared by other means, so that nothing it
@@ -168,12 +168,12 @@ TEST_F(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
       {"clear@,", "\x1b[H\x1b[J", "\x1b[H\x1b[J", "", false},
       {"clear@, home@,", "\x1b[1;1H\x1b[J", "\x1b[1;1H\x1b[J", "", false},
       // Each row erased to its end, which bce fills with the black just set.
-      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "\x1b[30;1H\x1b[K\x1b[1;1H\x1b[2;1HA",
-       false},
+      {"clear@, ed@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K",
+       "\x1b[30;1H\x1b[K\x1b[1;1H\x1b[2;1H\x1b[37mA", false},
       // Without bce the erased rows are the terminal's colour: spaces follow.
       {"clear@, ed@, bce@,", "", "\x1b[1;1H\x1b[K\x1b[2;1H\x1b[K", "", true},
       // Nothing that erases but a scroll: every row scrolled away.
-      {"clear@, ed@, el@, ind=^J,", "", scrolled + "\x1b[1;1H\x1b[2;1HA", "", false},
+      {"clear@, ed@, el@, ind=^J,", "", scrolled + "\x1b[1;1H\x1b[2;1H\x1b[37mA", "", false},
       {"clear@, ed@, el@,", "", "\x1b[1;1H      ", "", true},
   };
   for (const Case& c : cases) {
@@ -184,7 +184,8 @@ TEST_F(TerminalClear, WithoutClearTheScreenIsErasedByWhatTheTerminalHas) {
     TextScreen screen;
     screen.at(2, 1) = Cell{'A', 7, 0};
     const std::string first = display.update(screen);
-    const std::string pen = "\x1b(B\x1b[m\x1b[37m\x1b[40m";
+    // The black background alone: a blank needs no foreground.
+    const std::string pen = "\x1b(B\x1b[m\x1b[40m";
     EXPECT_TRUE(first.starts_with(pen + c.begins))
         << c.changes << ": " << ::testing::PrintToString(first.substr(0, 80));
     EXPECT_NE(first.find(c.holds), std::string::npos) << c.changes;
@@ -265,13 +266,13 @@ TEST(TerminalCharset, GlyphsComeFromTheLocaleThenTheLineDrawingSetThenAscii) {
     TerminalDisplay display(caps, kLatin1);
     display.setSize(80, 24);
     display.update(TextScreen{});
-    EXPECT_EQ(display.update(row(c.text)), "\x1b[1;1H" + std::string(c.bytes)) << c.bytes;
+    EXPECT_EQ(display.update(row(c.text)), "\x1b[37m" + std::string(c.bytes)) << c.bytes;
   }
   // With neither a locale nor line drawing: ASCII.
   TerminalDisplay plain(capabilities(kXterm), LocaleCharset::ascii());
   plain.setSize(80, 24);
   plain.update(TextScreen{});
-  EXPECT_EQ(plain.update(row(U"┌─Ç►")), "\x1b[1;1H+-C>");
+  EXPECT_EQ(plain.update(row(U"┌─Ç►")), "\x1b[37m+-C>");
 }
 
 TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyWhereItMustBe) {
@@ -286,16 +287,16 @@ TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyWhereItMustBe) {
   EXPECT_NE(display.leave().find('\x0f'), std::string::npos);
   // The reset that starts the repaint has ended the set: the frame switches
   // it on once, and back for the text.
-  EXPECT_EQ(display.update(row(U"┌──►A")).substr(0, 38),
-            "\x1b[m\x0f\x1b[37m\x1b[40m\x1b[H\x1b[2J\x1b[1;1H\x0elqq+\x0f"
+  EXPECT_EQ(display.update(row(U"┌──►A")),
+            "\x1b[m\x0f\x1b[40m\x1b[H\x1b[2J\x1b[37m\x0elqq+\x0f"
             "A");
   // In 40 columns a line goes on through the second column in the same run.
   TerminalDisplay forty(caps, kLatin1);
   forty.setSize(80, 24);
   forty.update(TextScreen(40));
   EXPECT_EQ(forty.update(row(U"─█A", 40)),
-            "\x1b[1;1H\x0eqq00\x0f"
-            "A ");
+            "\x1b[37m\x0eqq00\x0f"
+            "A");
   // After a reset that ends the set, it is known to be off: no switch is sent
   // twice.
   TextScreen bright = row(U"─");
@@ -306,7 +307,7 @@ TEST(TerminalCharset, TheLineDrawingSetIsSwitchedOnlyWhereItMustBe) {
   again.setSize(80, 24);
   again.update(TextScreen{});
   EXPECT_EQ(again.update(bright),
-            "\x1b[1;1H\x0eq\x1b[1m\x0f"
+            "\x1b[37m\x0eq\x1b[1m\x0f"
             "B\x1b[m\x0f\x1b[37m\x1b[40mC\x0eq");
 }
 
@@ -317,7 +318,7 @@ TEST(TerminalCharset, WithoutBothSwitchesThereIsNoLineDrawing) {
         kLatin1);
     display.setSize(80, 24);
     display.update(TextScreen{});
-    EXPECT_EQ(display.update(row(U"┌─┐")), "\x1b[1;1H+-+") << missing;
+    EXPECT_EQ(display.update(row(U"┌─┐")), "\x1b[37m+-+") << missing;
   }
 }
 
@@ -404,17 +405,17 @@ TEST_F(TerminalDirectColour, EachColourIsSentAsTheWindowPaintsIt) {
       std::string(kXterm) + "colors#0x1000000, RGB, setaf=<%p1%d>, setab=[%p1%d],";
   TerminalDisplay display(capabilities(direct), true);
   display.setSize(80, 24);
-  EXPECT_EQ(display.update(TextScreen{}).rfind("\x1b(B\x1b[m<11184810>[0]\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(display.update(TextScreen{}).rfind("\x1b(B\x1b[m[0]\x1b[H\x1b[2J", 0), 0u);
   TextScreen screen;
   screen.at(1, 1) = Cell{'A', 14, 1};
   screen.at(1, 2) = Cell{'B', 6, 1};
   screen.at(1, 3) = Cell{'C', 15, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H<16777045>[170]A<11162880>B<16777215>[0]C");
+  EXPECT_EQ(display.update(screen), "<16777045>[170]A<11162880>B<16777215>[0]C");
 
   TerminalDisplay fiveBits(capabilities(direct + "RGB#5,"), true);
   fiveBits.setSize(80, 24);
   fiveBits.update(TextScreen{});
-  EXPECT_EQ(fiveBits.update(screen), "\x1b[1;1H<32746>[21]A<21824>B<32767>[0]C");
+  EXPECT_EQ(fiveBits.update(screen), "<32746>[21]A<21824>B<32767>[0]C");
 }
 
 // Direct-colour entries that keep the palette for their low numbers: below 8,

@@ -29,6 +29,17 @@ TerminalCapabilities xtermLike() {
   caps.reverse = "\x1b[7m";
   caps.clear = "\x1b[H\x1b[2J";
   caps.cursorTo = "\x1b[%i%p1%d;%p2%dH";
+  caps.carriageReturn = "\r";
+  caps.cursorDown = "\n";
+  caps.cursorUp = "\x1b[A";
+  caps.cursorRight = "\x1b[C";
+  caps.cursorLeft = "\b";
+  caps.cursorDownBy = "\x1b[%p1%dB";
+  caps.cursorUpBy = "\x1b[%p1%dA";
+  caps.cursorRightBy = "\x1b[%p1%dC";
+  caps.cursorLeftBy = "\x1b[%p1%dD";
+  caps.cursorToColumn = "\x1b[%i%p1%dG";
+  caps.cursorToRow = "\x1b[%i%p1%dd";
   caps.foreground = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   caps.background = "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   caps.colours = 256;
@@ -38,7 +49,7 @@ TerminalCapabilities xtermLike() {
   return caps;
 }
 
-// The main menu's frame with its cursor at entry n.
+// The main menu's frame with its cursor at entry n, the screen's focus.
 TextScreen menuWithCursorAt(int n) {
   TextScreen screen;
   screen.fill(Cell{' ', 15, 0});
@@ -48,6 +59,7 @@ TextScreen menuWithCursorAt(int n) {
     screen.at(2 * entry, 12) = Cell{179, 15, 0};
   }
   screen.at(2 * n, 2) = Cell{16, 15, 0};
+  screen.setFocus(2 * n, 2);
   return screen;
 }
 
@@ -62,12 +74,15 @@ TEST_F(TerminalDisplayTest, ACursorMoveSendsTwoCellsAndNoAttributes) {
   display.setSize(80, 24);
   const std::string first = display.update(menuWithCursorAt(1));
   // Black behind everything, whatever the terminal's own background.
-  EXPECT_EQ(first.rfind("\x1b[m\x1b[37m\x1b[40m\x1b[H\x1b[2J", 0), 0u)
-      << testing::PrintToString(first);
+  EXPECT_EQ(first.rfind("\x1b[m\x1b[40m\x1b[H\x1b[2J", 0), 0u) << testing::PrintToString(first);
+  EXPECT_TRUE(first.ends_with("\x1b[2;2H")) << testing::PrintToString(first);
+  // The old glyph blanked where the cursor stands, two rows down and a
+  // column back for the new one, the cursor back on it.
   const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba");
-  EXPECT_LE(move.size(), 20u);
+  EXPECT_EQ(move, " \x1b[2B\b\xe2\x96\xba\b");
   EXPECT_EQ(display.update(menuWithCursorAt(2)), "");
+  // Up, the new glyph drawn last, so that the cursor is beside it.
+  EXPECT_EQ(display.update(menuWithCursorAt(1)), " \x1b[2A\b\xe2\x96\xba\b");
 }
 
 TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
@@ -78,7 +93,7 @@ TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
   screen.at(1, 1) = Cell{'A', 12, 0};
   screen.at(1, 2) = Cell{'B', 12, 0};
   screen.at(1, 3) = Cell{'C', 15, 1};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H\x1b[91mAB\x1b[97m\x1b[44mC");
+  EXPECT_EQ(display.update(screen), "\x1b[91mAB\x1b[97m\x1b[44mC");
 
   TerminalCapabilities eight = xtermLike();
   eight.colours = 8;
@@ -88,17 +103,34 @@ TEST_F(TerminalDisplayTest, ColoursAreSetOnlyWhenTheyChange) {
   TextScreen bright;
   bright.at(1, 1) = Cell{'A', 12, 0};
   bright.at(1, 2) = Cell{'B', 4, 0};
-  EXPECT_EQ(dim.update(bright), "\x1b[1;1H\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
+  EXPECT_EQ(dim.update(bright), "\x1b[1m\x1b[31mA\x1b[m\x1b[31m\x1b[40mB");
 }
 
+// A cursor that cannot be hidden stands on the focus too, and without one
+// waits where it sits beside no text.
 TEST_F(TerminalDisplayTest, ACursorThatCannotHideIsParkedInTheLastCell) {
   TerminalCapabilities vt100 = xtermLike();
   vt100.hideCursor.clear();
   TerminalDisplay display(vt100, true);
   display.setSize(80, 24);
   display.update(menuWithCursorAt(1));
-  const std::string move = display.update(menuWithCursorAt(2));
-  EXPECT_EQ(move, "\x1b[2;2H \x1b[4;2H\xe2\x96\xba\x1b[24;80H");
+  EXPECT_EQ(display.update(menuWithCursorAt(2)), " \x1b[2B\b\xe2\x96\xba\b");
+  TextScreen message;
+  message.at(12, 30) = Cell{'M', 15, 0};
+  EXPECT_TRUE(display.update(message).ends_with("\x1b[24;80H"));
+}
+
+// Where the menu's cursor glyph has been drawn over (the battle's commands
+// erased while a turn plays out), its place is no focus: the cursor stays
+// where the frame left it.
+TEST_F(TerminalDisplayTest, AFocusWhoseGlyphIsDrawnOverIsNoFocus) {
+  TerminalDisplay display(xtermLike(), true);
+  display.setSize(80, 24);
+  display.update(menuWithCursorAt(2));
+  TextScreen erased = menuWithCursorAt(2);
+  erased.at(4, 2) = Cell{' ', 15, 0};
+  erased.at(20, 30) = Cell{'X', 15, 0};
+  EXPECT_EQ(display.update(erased), " \x1b[20;30HX");
 }
 
 TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {
@@ -110,7 +142,7 @@ TEST_F(TerminalDisplayTest, TheLastCellStaysUnwrittenWhereItWouldScroll) {
   display.update(screen);
   screen.at(24, 80) = Cell{'X', 7, 0};
   screen.at(24, 79) = Cell{'Y', 7, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[24;79HY");
+  EXPECT_EQ(display.update(screen), "\x1b[24;79H\x1b[37mY");
 }
 
 TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice) {
@@ -121,8 +153,8 @@ TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice
   screen.at(1, 1) = Cell{196, 7, 0};  // ─ goes on through the second column
   screen.at(1, 2) = Cell{'A', 7, 0};
   EXPECT_EQ(display.update(screen),
-            "\x1b[1;1H\xe2\x94\x80\xe2\x94\x80"
-            "A ");
+            "\x1b[37m\xe2\x94\x80\xe2\x94\x80"
+            "A");
 
   display.setSize(60, 20);
   EXPECT_TRUE(display.tooSmall());
@@ -137,7 +169,7 @@ TEST_F(TerminalDisplayTest, OutsideUtf8TheGlyphsAreAscii) {
   TextScreen screen;
   screen.at(1, 1) = Cell{218, 7, 0};
   screen.at(1, 2) = Cell{16, 7, 0};
-  EXPECT_EQ(display.update(screen), "\x1b[1;1H+>");
+  EXPECT_EQ(display.update(screen), "\x1b[37m+>");
 }
 
 TEST(TerminalAsciiGlyph, GivesTheLikenessOfTheGamesGlyphs) {

@@ -33,6 +33,17 @@ constexpr CapabilityRow kCapabilities[] = {
     {"ed", Kind::Mode, &Caps::clearToEnd},
     {"el", Kind::Mode, &Caps::eraseLine},
     {"ind", Kind::Mode, &Caps::scrollForward},
+    {"cr", Kind::Mode, &Caps::carriageReturn},
+    {"cud1", Kind::Mode, &Caps::cursorDown},
+    {"cuu1", Kind::Mode, &Caps::cursorUp},
+    {"cuf1", Kind::Mode, &Caps::cursorRight},
+    {"cub1", Kind::Mode, &Caps::cursorLeft},
+    {"cud", Kind::Format, &Caps::cursorDownBy},
+    {"cuu", Kind::Format, &Caps::cursorUpBy},
+    {"cuf", Kind::Format, &Caps::cursorRightBy},
+    {"cub", Kind::Format, &Caps::cursorLeftBy},
+    {"hpa", Kind::Format, &Caps::cursorToColumn},
+    {"vpa", Kind::Format, &Caps::cursorToRow},
     {"smacs", Kind::Mode, &Caps::enterAlternate},
     {"rmacs", Kind::Mode, &Caps::leaveAlternate},
     {"enacs", Kind::Mode, &Caps::enableAlternate},
@@ -157,6 +168,9 @@ std::optional<TerminalCapabilities> TerminalCapabilities::from(const TerminalEnt
 
 std::string TerminalCapabilities::moveTo(int row, int column) const {
   return format(cursorTo, row, column);
+}
+std::string TerminalCapabilities::filledIn(const std::string& capability, int number) const {
+  return format(capability, number);
 }
 std::string TerminalCapabilities::setForeground(int colour) const {
   return format(foreground, colour);

@@ -45,6 +45,12 @@ struct TerminalCapabilities {
   std::string home, clearToEnd;                  // home, ed: what clear is made of without it
   std::string cursorTo, foreground, background;  // cup, setaf, setab: formats
   std::string eraseLine, scrollForward;          // el, ind
+  // The relative moves: a carriage return, one step each way, so many steps
+  // each way, and to a column or a row of the cursor's own line or column.
+  std::string carriageReturn;                                         // cr
+  std::string cursorDown, cursorUp, cursorRight, cursorLeft;          // cud1, cuu1, cuf1, cub1
+  std::string cursorDownBy, cursorUpBy, cursorRightBy, cursorLeftBy;  // cud, cuu, cuf, cub
+  std::string cursorToColumn, cursorToRow;                            // hpa, vpa
   int colours = 0;
   // Direct colour: setaf and setab take the colour itself, red, green and blue
   // of this many bits each from the high end (0: they take a palette number).
@@ -61,6 +67,9 @@ struct TerminalCapabilities {
   std::string enableAlternate, enterAlternate, leaveAlternate;
 
   std::string moveTo(int row, int column) const;
+  // One of the formats above that takes one number, filled in with it:
+  // empty where the entry has no such capability.
+  std::string filledIn(const std::string& format, int number) const;
   std::string setForeground(int colour) const;
   std::string setBackground(int colour) const;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@
 
 namespace zarkoven {
 namespace {
+
+// The menus' cursor glyph, ►, in code page 437.
+constexpr std::uint8_t kCursorGlyph = 16;
 
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -100,14 +104,28 @@ std::vector<std::string> wrap(const std::string& text, int width) {
   return lines;
 }
 
+// The most cells written again to pass over them.
+constexpr int kLongestRewrite = 16;
+
+// A move is bytes that the terminal takes as a command: they begin with a
+// control character. An entry that moves right by writing a space (or any
+// text) would overwrite the cell it passes.
+bool isCommand(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  const auto first = static_cast<unsigned char>(bytes.front());
+  return first < 0x20 || first == 0x7F || (first >= 0x80 && first < 0xA0);
+}
+
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8)
+TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, bool utf8,
+                                 LineOutput lineOutput)
     : TerminalDisplay(std::move(capabilities),
-                      utf8 ? LocaleCharset::current() : LocaleCharset::ascii()) {}
+                      utf8 ? LocaleCharset::current() : LocaleCharset::ascii(), lineOutput) {}
 
-TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset)
-    : caps_(std::move(capabilities)) {
+TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const LocaleCharset& charset,
+                                 LineOutput lineOutput)
+    : caps_(std::move(capabilities)), lineOutput_(lineOutput) {
   if (caps_.rgbBits > 0) {
     for (int colour = 0; colour < 16; ++colour) {
       directNumbers_[colour] = directNumber(caps_, kTextPalette[colour]);
@@ -134,6 +152,17 @@ TerminalDisplay::TerminalDisplay(TerminalCapabilities capabilities, const Locale
     }
     glyphs40_[code] = {glyphFor(left, charset), glyphFor(right, charset)};
   }
+  moves_.carriageReturn = safe(caps_.carriageReturn);
+  moves_.down = safe(caps_.cursorDown);
+  // Sent as CR LF, a line feed goes to the next line's first column.
+  moves_.newline = caps_.cursorDown == "\n" && lineOutput.known && lineOutput.lineFeedReturns;
+  moves_.up = safe(caps_.cursorUp);
+  moves_.right = safe(caps_.cursorRight);
+  moves_.left = safe(caps_.cursorLeft);
+  // The formats are looked at once filled in, since a number may be sent as
+  // a byte (%c).
+  moves_.formats = {caps_.cursorDownBy, caps_.cursorUpBy,     caps_.cursorRightBy,
+                    caps_.cursorLeftBy, caps_.cursorToColumn, caps_.cursorToRow};
 }
 
 // A glyph the terminal would draw wider or narrower than one column would
@@ -155,10 +184,11 @@ void TerminalDisplay::setSize(int columns, int rows) {
   forget();
 }
 
-std::string TerminalDisplay::enter() const {
-  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor + caps_.keypadOn +
-         caps_.pasteOn;
+std::string TerminalDisplay::enterScreen() const {
+  return caps_.enterFullScreen + caps_.enableAlternate + caps_.hideCursor;
 }
+
+std::string TerminalDisplay::keysOn() const { return caps_.keypadOn + caps_.pasteOn; }
 
 std::string TerminalDisplay::leave() const {
   std::string out =
@@ -169,9 +199,7 @@ std::string TerminalDisplay::leave() const {
 
 void TerminalDisplay::forget() {
   shownValid_ = false;
-  pen_.reset();
-  alternate_.reset();
-  cursor_.reset();
+  state_ = {};
 }
 
 TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
@@ -184,59 +212,265 @@ TerminalDisplay::Pen TerminalDisplay::penFor(const Cell& cell) const {
   return {-1, -1, bright, bg != 0};
 }
 
-// A blank shows only its background, so it may keep whatever foreground and
-// boldness the terminal has set.
+// A blank shows only its background, so it keeps whatever foreground and
+// boldness the terminal has set, and sets none of its own.
 void TerminalDisplay::usePen(std::string& out, const Pen& pen, bool blank) {
-  if (pen_) {
-    if (*pen_ == pen) return;
-    if (blank && pen_->bg == pen.bg && pen_->reverse == pen.reverse) return;
+  std::optional<Pen>& current = state_.pen;
+  if (current) {
+    if (*current == pen) return;
+    if (blank && current->bg == pen.bg && current->reverse == pen.reverse) return;
+  }
+  Pen wanted = pen;
+  if (blank) {
+    wanted.fg = current ? current->fg : -1;
+    wanted.bold = current && current->bold;
   }
   Pen now;
-  if (!pen_ || (pen_->bold && !pen.bold) || (pen_->reverse && !pen.reverse)) {
+  if (!current || (current->bold && !wanted.bold) || (current->reverse && !wanted.reverse)) {
     out += caps_.reset;
     // Most resets (xterm's, the console's) end the alternate set as well.
     if (!caps_.leaveAlternate.empty() &&
         caps_.reset.find(caps_.leaveAlternate) != std::string::npos) {
-      alternate_ = false;
+      state_.alternate = false;
     }
+    if (blank) wanted.fg = -1;
   } else {
-    now = *pen_;
+    now = *current;
   }
-  if (pen.bold && !now.bold) out += caps_.bold;
-  if (pen.reverse && !now.reverse) out += caps_.reverse;
-  if (pen.fg >= 0 && pen.fg != now.fg) out += caps_.setForeground(pen.fg);
-  if (pen.bg >= 0 && pen.bg != now.bg) out += caps_.setBackground(pen.bg);
-  pen_ = pen;
+  if (wanted.bold && !now.bold) out += caps_.bold;
+  if (wanted.reverse && !now.reverse) out += caps_.reverse;
+  if (wanted.fg >= 0 && wanted.fg != now.fg) out += caps_.setForeground(wanted.fg);
+  if (wanted.bg >= 0 && wanted.bg != now.bg) out += caps_.setBackground(wanted.bg);
+  current = wanted;
 }
 
 void TerminalDisplay::useAlternate(std::string& out, bool on) {
-  if (caps_.enterAlternate.empty() || alternate_ == on) return;
+  if (caps_.enterAlternate.empty() || state_.alternate == on) return;
   out += on ? caps_.enterAlternate : caps_.leaveAlternate;
-  alternate_ = on;
+  state_.alternate = on;
 }
 
-void TerminalDisplay::moveTo(std::string& out, int row, int column) {
-  if (cursor_ && *cursor_ == std::pair{row, column}) return;
-  out += caps_.moveTo(row, column);
-  cursor_ = {row, column};
+bool TerminalDisplay::alternateIs(bool on) const {
+  if (caps_.enterAlternate.empty()) return !on;
+  return state_.alternate == on;
 }
 
-void TerminalDisplay::put(std::string& out, int row, int column, const Pen& pen,
-                          const Glyph& glyph) {
-  if (row >= rows_ || column >= columns_) return;
-  // Writing the very last cell would scroll a terminal that wraps at once.
-  const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
-  if (lastCell && caps_.autoMargin && !caps_.wrapIsDeferred) return;
-  moveTo(out, row, column);
-  usePen(out, pen, glyph.blank());
-  useAlternate(out, glyph.alternate);
-  out += glyph.bytes;
+// Two looks are the same where the eye sees no difference: a blank in any
+// foreground is its background.
+bool TerminalDisplay::sameLook(const Look& a, const Look& b) {
+  if (!a.glyph || !b.glyph) return false;
+  if (a.glyph != b.glyph &&
+      (a.glyph->bytes != b.glyph->bytes || a.glyph->alternate != b.glyph->alternate)) {
+    return false;
+  }
+  if (a.glyph->blank()) return a.pen.bg == b.pen.bg && a.pen.reverse == b.pen.reverse;
+  return a.pen == b.pen;
+}
+
+// A cell can be written again as it stands, to pass over it, only with the
+// pen and the character set it was drawn with.
+bool TerminalDisplay::writesAsShown(const Look& look) const {
+  if (!look.glyph || !state_.pen || !alternateIs(look.glyph->alternate)) return false;
+  return sameLook(look, Look{look.glyph, *state_.pen});
+}
+
+// A move as it reaches the terminal, or empty where it would not move as its
+// entry says: a line feed that the kernel sends as CR LF also returns the
+// carriage; a carriage return that it turns into a line feed, or drops where
+// it believes the cursor to be in the first column already, is none. Where
+// the flags are not known, neither byte is used to move.
+std::string TerminalDisplay::safe(std::string move) const {
+  const bool lineFeed = move.find('\n') != std::string::npos;
+  const bool carriageReturn = move.find('\r') != std::string::npos;
+  if (!isCommand(move)) return {};
+  if (lineFeed && !(lineOutput_.known && !lineOutput_.lineFeedReturns)) return {};
+  if (carriageReturn && !(lineOutput_.known && lineOutput_.carriageReturnKept)) return {};
+  return move;
+}
+
+const std::string& TerminalDisplay::filled(Format format, int number) const {
+  std::optional<std::string>& value = filled_[format][number];
+  if (!value) value = safe(caps_.filledIn(moves_.formats[format], number));
+  return *value;
+}
+
+const std::string& TerminalDisplay::cursorTo(int row, int column) const {
+  std::optional<std::string>& value = cursorTo_[cellOf(row, column)];
+  if (!value) value = caps_.moveTo(row, column);
+  return *value;
+}
+
+// A one-step move so many times, where that is shorter than `shorterThan`.
+std::string TerminalDisplay::repeated(const std::string& step, int times,
+                                      std::size_t shorterThan) const {
+  if (step.empty() || step.size() * static_cast<std::size_t>(times) >= shorterThan) return {};
+  std::string out;
+  for (int i = 0; i < times; ++i) out += step;
+  return out;
+}
+
+// The cells of the row from `from` up to `to` written again, where every one
+// of them already shows what it is to show and can be written with the pen
+// and the character set the terminal has; empty where one cannot.
+std::string TerminalDisplay::rewritten(int row, int from, int to, const Cells& pending) const {
+  std::string out;
+  for (int column = from; column < to; ++column) {
+    const int cell = cellOf(row, column);
+    if (pending.test(cell) || !writesAsShown(wanted_[cell])) return {};
+    out += wanted_[cell].glyph->bytes;
+  }
+  return out;
+}
+
+// The shortest way along the cursor's row from one column to another.
+std::optional<std::string> TerminalDisplay::alongRow(int row, int from, int to,
+                                                     const Cells& pending) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  const auto consider = [&best](std::string move) {
+    if (!move.empty() && (!best || move.size() < best->size())) best = std::move(move);
+  };
+  const std::size_t limit = std::numeric_limits<std::size_t>::max();
+  if (to > from) {
+    consider(repeated(moves_.right, to - from, limit));
+    consider(filled(RightBy, to - from));
+    // More cells than that take more bytes than any cup.
+    if (to - from <= kLongestRewrite) consider(rewritten(row, from, to, pending));
+  } else {
+    consider(repeated(moves_.left, from - to, limit));
+    consider(filled(LeftBy, from - to));
+    if (!moves_.carriageReturn.empty()) {
+      if (const auto rest = alongRow(row, 0, to, pending)) consider(moves_.carriageReturn + *rest);
+    }
+  }
+  consider(filled(ToColumn, to));
+  return best;
+}
+
+// The shortest way along the cursor's column from one row to another.
+std::optional<std::string> TerminalDisplay::alongColumn(int from, int to) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  const auto consider = [&best](std::string move) {
+    if (!move.empty() && (!best || move.size() < best->size())) best = std::move(move);
+  };
+  const std::size_t limit = std::numeric_limits<std::size_t>::max();
+  if (to > from) {
+    consider(repeated(moves_.down, to - from, limit));
+    consider(filled(DownBy, to - from));
+  } else {
+    consider(repeated(moves_.up, from - to, limit));
+    consider(filled(UpBy, from - to));
+  }
+  consider(filled(ToRow, to));
+  return best;
+}
+
+// From where the cursor is, the shortest of cup and the relative moves the
+// entry has, as curses chooses: along the column and then along the row, or
+// by line feeds to the first column and along the row from there. Where the
+// cursor's place is not known, only cup.
+std::string TerminalDisplay::cheapestMove(int row, int column, const Cells& pending) const {
+  std::string best = cursorTo(row, column);
+  if (!state_.cursor) return best;
+  const auto [fromRow, fromColumn] = *state_.cursor;
+  const auto consider = [&best](const std::optional<std::string>& first,
+                                const std::optional<std::string>& second) {
+    if (first && second && first->size() + second->size() < best.size()) best = *first + *second;
+  };
+  consider(alongColumn(fromRow, row), alongRow(row, fromColumn, column, pending));
+  // The rows below are never the last one from which a line feed scrolls;
+  // each line feed reaches the terminal as two bytes.
+  if (moves_.newline && row > fromRow) {
+    const std::string lineFeeds(row - fromRow, '\n');
+    const auto along = alongRow(row, 0, column, pending);
+    if (along && 2 * lineFeeds.size() + along->size() < best.size()) best = lineFeeds + *along;
+  }
+  return best;
+}
+
+void TerminalDisplay::moveTo(std::string& out, int row, int column, const Cells& pending) {
+  if (state_.cursor && *state_.cursor == std::pair{row, column}) return;
+  out += cheapestMove(row, column, pending);
+  state_.cursor = {row, column};
+}
+
+void TerminalDisplay::put(std::string& out, int row, int column, Cells& pending) {
+  const int cell = cellOf(row, column);
+  const Look& look = wanted_[cell];
+  moveTo(out, row, column, pending);
+  usePen(out, look.pen, look.glyph->blank());
+  useAlternate(out, look.glyph->alternate);
+  out += look.glyph->bytes;
+  pending.reset(cell);
   // At the right margin the cursor waits to wrap, somewhere no move can assume.
   if (column == columns_ - 1) {
-    cursor_.reset();
+    state_.cursor.reset();
   } else {
-    cursor_ = {row, column + 1};
+    state_.cursor = {row, column + 1};
   }
+}
+
+// The pending cells in the order of the rows, those of `last` at the end, and
+// then the cursor to the focus.
+std::string TerminalDisplay::drawInOrder(Cells pending, int rows, int columns, Span last,
+                                         std::optional<std::pair<int, int>> focus) {
+  std::string out;
+  for (int row = 0; row < rows && pending.any(); ++row) {
+    for (int column = 0; column < columns; ++column) {
+      if (pending.test(cellOf(row, column)) && !last.holds(row, column)) {
+        put(out, row, column, pending);
+      }
+    }
+  }
+  for (int column = last.from; column < last.to; ++column) {
+    if (pending.test(cellOf(last.row, column))) put(out, last.row, column, pending);
+  }
+  if (focus) {
+    moveTo(out, focus->first, focus->second, pending);
+  } else {
+    parkCursor(out, pending);
+  }
+  return out;
+}
+
+// The bytes that bring the terminal from shown_ to wanted_ over the rows and
+// columns given, where only the candidates can differ (the other cells were
+// drawn as they are). The cells are drawn in the order of the rows, or with
+// the changed cells about the focus last where that is shorter: the cursor
+// goes back to the focus, and a menu's move changes little else.
+std::string TerminalDisplay::draw(int rows, int columns, const Cells& candidates,
+                                  std::optional<std::pair<int, int>> focus) {
+  Cells changed;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int cell = cellOf(row, column);
+      if (!candidates.test(cell) || sameLook(shown_[cell], wanted_[cell])) continue;
+      // Writing the very last cell would scroll a terminal that wraps at once.
+      const bool lastCell = row == rows_ - 1 && column == columns_ - 1;
+      if (!(lastCell && caps_.autoMargin && !caps_.wrapIsDeferred)) changed.set(cell);
+    }
+  }
+  if (focus && (focus->first >= rows || focus->second >= columns)) focus.reset();
+  const State start = state_;
+  std::string out = drawInOrder(changed, rows, columns, {}, focus);
+  if (focus && changed.test(cellOf(focus->first, focus->second))) {
+    Span last{focus->first, focus->second, focus->second + 1};
+    while (last.from > 0 && changed.test(cellOf(last.row, last.from - 1))) --last.from;
+    while (last.to < columns && changed.test(cellOf(last.row, last.to))) ++last.to;
+    const State inRowOrder = state_;
+    state_ = start;
+    std::string focusLast = drawInOrder(changed, rows, columns, last, focus);
+    if (focusLast.size() < out.size()) {
+      out = std::move(focusLast);
+    } else {
+      state_ = inRowOrder;
+    }
+  }
+  for (int cell = 0; cell < kCells; ++cell) {
+    if (changed.test(cell)) shown_[cell] = wanted_[cell];
+  }
+  return out;
 }
 
 // Blanks the whole terminal by what its entry has, the cursor left home: its
@@ -258,81 +492,88 @@ std::string TerminalDisplay::erasure() const {
 }
 
 // Clears the terminal to black, the grid's background: outside the grid too
-// where erasing fills with the colour set (bce); elsewhere only the cells the
-// grid can cover are painted, so that a huge terminal costs no more than one
-// of 80x25.
+// where erasing fills with the colour set (bce). Elsewhere the erased cells
+// show the terminal's own colour, and the grid's black blanks are drawn over
+// them with the rest of the frame, so that a huge terminal costs no more than
+// one of 80x25.
 void TerminalDisplay::clearInBlack(std::string& out) {
-  const Pen black = penFor(Cell{' ', 7, 0});
-  usePen(out, black, true);
+  usePen(out, penFor(Cell{' ', 7, 0}), true);
   const std::string erased = erasure();
   out += erased;
-  cursor_.reset();
-  // An erasure of the display's own ends with the cursor moved home.
-  if (caps_.clear.empty() && !erased.empty()) cursor_ = {0, 0};
-  if (!erased.empty() && caps_.clearsInColour) return;
-  for (int row = 0; row < drawnRows(); ++row) {
-    for (int column = 0; column < drawnColumns(); ++column) put(out, row, column, black, {" "});
+  // Every erasure ends with the cursor home, clear as terminfo defines it too.
+  state_.cursor.reset();
+  Look shown;
+  if (!erased.empty()) {
+    state_.cursor = {0, 0};
+    shown = {&blank_, caps_.clearsInColour ? *state_.pen : Pen{}};
   }
+  shown_.fill(shown);
 }
 
-void TerminalDisplay::parkCursor(std::string& out) {
+void TerminalDisplay::parkCursor(std::string& out, const Cells& pending) {
   // A cursor that cannot be hidden waits where it sits beside no text.
-  if (caps_.hideCursor.empty()) moveTo(out, drawnRows() - 1, drawnColumns() - 1);
+  if (caps_.hideCursor.empty()) moveTo(out, drawnRows() - 1, drawnColumns() - 1, pending);
 }
 
 std::string TerminalDisplay::update(const TextScreen& screen) {
   std::string out;
-  const bool everything = !shownValid_ || shown_.columns() != screen.columns();
+  const bool everything = !shownValid_ || drawn_.columns() != screen.columns();
   if (everything) clearInBlack(out);
   const bool doubled = screen.columns() == 40;
   const int rows = drawnRows();
-  // The clear has just made every cell a black blank.
-  const Pen black = penFor(Cell{' ', 7, 0});
-  const auto showsBlack = [&black](const Pen& pen) {
-    return pen.bg == black.bg && pen.reverse == black.reverse;
-  };
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= screen.columns(); ++c) {
-      const Cell& cell = screen.at(r, c);
-      if (!everything && shown_.at(r, c) == cell) continue;
+  const int columns = doubled ? 2 * screen.columns() : std::min(screen.columns(), drawnColumns());
+  Cells candidates;
+  for (int row = 0; row < rows; ++row) {
+    for (int c = 0; c < screen.columns(); ++c) {
+      const Cell& cell = screen.at(row + 1, c + 1);
+      if (!everything && drawn_.at(row + 1, c + 1) == cell) continue;
       const Pen pen = penFor(cell);
       if (doubled) {
-        const auto& glyph = glyphs40_[cell.code];
-        if (everything && glyph[0].blank() && glyph[1].blank() && showsBlack(pen)) continue;
-        put(out, r - 1, 2 * (c - 1), pen, glyph[0]);
-        put(out, r - 1, 2 * (c - 1) + 1, pen, glyph[1]);
-      } else {
-        const Glyph& glyph = glyphs80_[cell.code];
-        if (everything && glyph.blank() && showsBlack(pen)) continue;
-        put(out, r - 1, c - 1, pen, glyph);
+        wanted_[cellOf(row, 2 * c)] = {&glyphs40_[cell.code][0], pen};
+        wanted_[cellOf(row, 2 * c + 1)] = {&glyphs40_[cell.code][1], pen};
+        candidates.set(cellOf(row, 2 * c));
+        candidates.set(cellOf(row, 2 * c + 1));
+      } else if (c < columns) {
+        wanted_[cellOf(row, c)] = {&glyphs80_[cell.code], pen};
+        candidates.set(cellOf(row, c));
       }
     }
   }
-  shown_ = screen;
+  // A focus whose cursor glyph has been drawn over (the battle's commands
+  // erased for the turn) belongs to no menu shown any more.
+  std::optional<std::pair<int, int>> focus;
+  if (const auto& at = screen.focus(); at && screen.at(at->row, at->column).code == kCursorGlyph) {
+    focus = {at->row - 1, (at->column - 1) * (doubled ? 2 : 1)};
+  }
+  out += draw(rows, columns, candidates, focus);
   shownValid_ = true;
-  parkCursor(out);
+  drawn_ = screen;
   return out;
 }
 
 std::string TerminalDisplay::sizeNotice() {
   std::string out;
   clearInBlack(out);
-  const int width = std::max(columns_, 1);
+  const int rows = drawnRows();
+  const int columns = drawnColumns();
   std::vector<std::string> notice;
   for (const std::string& text :
        {"Aumente a janela do terminal para pelo menos " + std::to_string(kMinColumns) + "x" +
             std::to_string(kMinRows) + ".",
         "Tamanho atual: " + std::to_string(columns_) + "x" + std::to_string(rows_) + "."}) {
-    for (std::string& line : wrap(text, width)) notice.push_back(std::move(line));
+    for (std::string& line : wrap(text, std::max(columns, 1))) notice.push_back(std::move(line));
   }
   const Pen pen = penFor(Cell{' ', 7, 0});
-  for (int row = 0; row < rows_ && row < static_cast<int>(notice.size()); ++row) {
-    for (int column = 0; column < static_cast<int>(notice[row].size()); ++column) {
-      put(out, row, column, pen, {std::string(1, notice[row][column])});
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const bool text =
+          row < static_cast<int>(notice.size()) && column < static_cast<int>(notice[row].size());
+      const auto code = static_cast<unsigned char>(text ? notice[row][column] : ' ');
+      wanted_[cellOf(row, column)] = {&glyphs80_[code], pen};
     }
   }
+  out += draw(rows, columns, Cells().set(), std::nullopt);
   shownValid_ = false;
-  parkCursor(out);
   return out;
 }
 

@@ -23,6 +23,15 @@ void writeAll(std::string_view bytes) {
   }
 }
 
+// The display moves with line feeds and carriage returns only as the output
+// flags, which the game leaves as the terminal had them, will send them.
+LineOutput lineOutputOf(bool known, const termios& mode) {
+  if (!known) return {false, false, false};
+  const bool processed = mode.c_oflag & OPOST;
+  return {true, processed && (mode.c_oflag & ONLCR),
+          !(processed && (mode.c_oflag & (OCRNL | ONOCR)))};
+}
+
 }  // namespace
 
 TerminalPhases::TerminalPhases(LocaleCharset charset,
@@ -44,6 +53,7 @@ std::string TerminalPhases::forLocale(std::string_view utf8) const { return char
 void TerminalPhases::printLine(std::string_view utf8) {
   // In full-screen mode a line would scroll the game's grid away.
   if (phase_ == Phase::FullScreen) return;
+  if (bannerKeys_) setBannerKeys(false);
   const std::string line = forLocale(utf8) + '\n';
   if (phase_ == Phase::Banner) bannerText_ += line;
   writeAll(line);
@@ -78,12 +88,15 @@ void TerminalPhases::enterFullScreen() {
     signals::requestExit(forLocale("não foi possível abrir o terminal em tela cheia."), 1);
     return;
   }
-  display_ = std::make_unique<TerminalDisplay>(*capabilities_, charset_);
+  display_ = std::make_unique<TerminalDisplay>(*capabilities_, charset_,
+                                               lineOutputOf(haveOriginal_, original_));
   phase_ = Phase::FullScreen;
   setKeyMode(true);
   readSize();
   signals::setCrashRestore(haveOriginal_ ? &original_ : nullptr, display_->leave());
-  writeAll(display_->enter());
+  // The keys are in the modes the prompt's key wait left them in.
+  writeAll(bannerKeys_ ? display_->enterScreen() : display_->enter());
+  bannerKeys_ = false;
 }
 
 void TerminalPhases::readSize() {
@@ -177,15 +190,16 @@ void TerminalPhases::showBannerAgain() {
 }
 
 // The banner stays an ordinary terminal apart from the moment of its key.
+// The keypad and paste modes stay on after it until a line is printed or the
+// game ends: the full screen, which comes next, wants them on again.
 void TerminalPhases::beginKeyWait() {
   if (phase_ != Phase::Banner) return;
   setKeyMode(true);
-  setBannerKeys(true);
+  if (!bannerKeys_) setBannerKeys(true);
 }
 
 void TerminalPhases::endKeyWait() {
-  if (phase_ != Phase::Banner || !bannerKeys_) return;
-  setBannerKeys(false);
+  if (phase_ != Phase::Banner || !keyMode_) return;
   setKeyMode(false);
 }
 
