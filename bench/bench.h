@@ -12,6 +12,11 @@
 
 namespace zarkoven::bench {
 
+// What the game writes at its start prompt, the mark that it waits for a key.
+inline constexpr const char* kPrompt = "Pressione qualquer tecla para iniciar";
+// A terminal's output quiet this long: the program has drawn all it will.
+inline constexpr double kQuiet = 0.100;
+
 // One line of the results table.
 struct Figure {
   std::string what;

@@ -18,9 +18,7 @@
 namespace zarkoven::bench {
 namespace {
 
-constexpr const char* kPrompt = "Pressione qualquer tecla para iniciar";
 constexpr const char* kIntroPrompt = "P R E S S I O N E";
-constexpr double kQuiet = 0.100;
 constexpr int kSweepRuns = 3;
 // How often the threads are read while the device waits to close.
 constexpr double kReadEvery = 0.020;

@@ -27,11 +27,9 @@ namespace {
 using testing::Rig;
 using testing::ScriptExhausted;
 
-constexpr const char* kPrompt = "Pressione qualquer tecla para iniciar";
 constexpr const char* kIntroPrompt = "P R E S S I O N E";
 constexpr const char* kUp = "\x1b[A";
 constexpr const char* kDown = "\x1b[B";
-constexpr double kQuiet = 0.100;
 constexpr int kSweepTones = 50;
 // A short first battle whose first turn has both attacks.
 constexpr unsigned kAttackSeed = 7;

@@ -25,8 +25,6 @@ namespace zarkoven::bench {
 namespace {
 
 constexpr const char* kDown = "\x1b[B";
-constexpr const char* kPrompt = "Pressione qualquer tecla para iniciar";
-constexpr double kQuiet = 0.100;
 constexpr int kMoves = 50;
 constexpr int kStarts = 10;
 constexpr double kIdleSeconds = 5;

@@ -253,29 +253,6 @@ class VirtualServer {
   std::string name_;
 };
 
-std::vector<std::filesystem::path> tasksOf(pid_t pid) {
-  std::vector<std::filesystem::path> tasks;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    tasks.push_back(task.path());
-  }
-  return tasks;
-}
-
-// Context switches of all the process's threads, voluntary or not.
-long contextSwitches(pid_t pid) {
-  long total = 0;
-  for (const std::filesystem::path& task : tasksOf(pid)) {
-    std::ifstream status(task / "status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) {
-        total += std::stol(line.substr(line.find(':') + 1));
-      }
-    }
-  }
-  return total;
-}
-
 std::unique_ptr<Child> start(const Program& program, const std::string& display,
                              const TempDir& dir) {
   std::vector<std::string> environment = program.environment;
@@ -412,7 +389,7 @@ void inWindow(const std::string& binary, std::vector<Figure>& figures) {
     idle[i].seconds = since(idleFrom);
     idle[i].cpu = cpuSecondsFromClock(both[i]->pid()) - cpuBefore[i];
     idle[i].wakeUps = contextSwitches(both[i]->pid()) - switchesBefore[i];
-    idle[i].threads = static_cast<int>(tasksOf(both[i]->pid()).size());
+    idle[i].threads = threadCount(both[i]->pid());
   }
   figures.push_back({"Window: idle at the main menu",
                      idleText(idle[0]) + "; peer: " + idleText(idle[1]), "0 wake-ups",

@@ -315,12 +315,30 @@ line_mode() {
   stty -F "$tty" -a | tr ' ' '\n' | grep -E '^-?icanon$'
 }
 
-# Waits until the terminal's line mode is $1 (icanon or -icanon).
-wait_line_mode() {
-  local i
+# quit_with_line LINE WHAT: SAIR from the main menu, then the one line the
+# game leaves on standard error above the exit status (joined where the
+# terminal wrapped it) is LINE, the problem told of WHAT.
+quit_with_line() {
+  menu_to SAIR
+  keys Enter
+  wait_for "EXIT=0"
+  local shown
+  shown=$(joined_screen)
+  [ "$(sed -n 1p <<<"$shown")" = "$1" ] || fail "the first line is not $2: $(sed -n 1p <<<"$shown")"
+  [ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"
+}
+
+# wait_prints WANT WHAT COMMAND...: waits until the command prints WANT;
+# fails saying WHAT it was and what the command printed last.
+wait_prints() {
+  local want=$1 what=$2 i
+  shift 2
   for ((i = 0; i < 400; i++)); do
-    [ "$(line_mode)" = "$1" ] && return 0
+    [ "$("$@")" = "$want" ] && return 0
     sleep 0.05
   done
-  fail "the terminal did not come to $1 (it is $(line_mode))"
+  fail "$what: $("$@"), not $want"
 }
+
+# Waits until the terminal's line mode is $1 (icanon or -icanon).
+wait_line_mode() { wait_prints "$1" "the terminal's line mode" line_mode; }

@@ -11,14 +11,9 @@ wait_for "Pressione qualquer tecla para iniciar"
 keys Enter
 # The entry sweep alone is far more than the limit's 1024 bytes.
 wait_for "│  SAIR    │" 20
-menu_to SAIR
-keys Enter
-wait_for "EXIT=0"
-# Joined again where the terminal wrapped the long line.
-shown=$(joined_screen)
-line="zarkoven: a gravação do som em $WORK/sound.wav parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu sem ela."
-[ "$(sed -n 1p <<<"$shown")" = "$line" ] || fail "the first line is not the recording's problem"
-[ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"
+quit_with_line \
+  "zarkoven: a gravação do som em $WORK/sound.wav parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu sem ela." \
+  "the recording's problem"
 # What was recorded up to the limit is a whole WAV file.
 size=$(stat -c %s "$WORK/sound.wav")
 [ "$size" -le 1024 ] && [ "$size" -ge 44 ] || fail "the recording is $size bytes"

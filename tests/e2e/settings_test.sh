@@ -97,13 +97,9 @@ for _ in 1 2 3 4; do
   menu_to SAIR
   menu_to STATUS
 done
-menu_to SAIR
-keys Enter
-wait_for "EXIT=0"
-shown=$(joined_screen)
-line="zarkoven: o registro ZARKOVEN_LOG em $WORK/full/trace.log parou (o disco está cheio); o jogo seguiu sem ele."
-[ "$(sed -n 1p <<<"$shown")" = "$line" ] || fail "the first line is not the trace's problem"
-[ "$(sed -n 2p <<<"$shown")" = "EXIT=0" ] || fail "more than the one line before the exit"
+quit_with_line \
+  "zarkoven: o registro ZARKOVEN_LOG em $WORK/full/trace.log parou (o disco está cheio); o jogo seguiu sem ele." \
+  "the trace's problem"
 [ -s trace.copy ] || fail "the trace is empty"
 [ "$(tail -c 1 trace.copy | od -An -c | tr -d ' ')" = '\n' ] || fail "the trace ends in a cut line"
 echo "ok"

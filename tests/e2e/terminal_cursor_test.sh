@@ -12,14 +12,7 @@ cursor() { tmux -L "$SOCKET" display -p -t game '#{cursor_x} #{cursor_y}'; }
 # Waits until the cursor is in the cell (0-based column and row) that the
 # frame on the screen puts it in: its last bytes may come a moment after the
 # glyph the test waited for.
-expect_cursor() {
-  local i
-  for ((i = 0; i < 400; i++)); do
-    [ "$(cursor)" = "$1 $2" ] && return 0
-    sleep 0.05
-  done
-  fail "the cursor is at $(cursor), expected $1 $2 ($3)"
-}
+expect_cursor() { wait_prints "$1 $2" "the cursor at $3" cursor; }
 
 hidden() { [ "$(tmux -L "$SOCKET" display -p -t game '#{cursor_flag}')" = 0 ]; }
 

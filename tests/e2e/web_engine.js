@@ -12,6 +12,9 @@
 
 'use strict';
 const path = require('path');
+const fs = require('fs');
+
+const probes = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
 
 const TIMEOUT = 30000;
 const PALETTE = new Set([0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500,
@@ -71,19 +74,7 @@ async function main() {
       }
     };
     const drawnWhole = async where => {
-      const differing = await page.evaluate(() => {
-        const canvas = document.getElementById('picture');
-        const context = canvas.getContext('2d');
-        const kept = context.getImageData(0, 0, canvas.width, canvas.height).data;
-        Module._zarkovenRepaint();
-        const whole = context.getImageData(0, 0, canvas.width, canvas.height).data;
-        let differing = 0;
-        for (let i = 0; i < kept.length; i += 4) {
-          if (kept[i] !== whole[i] || kept[i + 1] !== whole[i + 1] || kept[i + 2] !== whole[i + 2])
-            ++differing;
-        }
-        return differing;
-      });
+      const differing = await page.evaluate(`${probes}\ndifferingFromWhole();`);
       expect(differing === 0, `${where}: ${differing} pixels differ from the picture drawn whole`);
     };
 

@@ -37,6 +37,9 @@ import tempfile
 import time
 
 SKIP = 77
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probes.js"),
+          encoding="utf-8") as probes:
+    PROBES = probes.read()
 TIMEOUT = 30
 PALETTE = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF}
@@ -99,6 +102,20 @@ class Player:
 
     def drawn_whole(self, where):
         """Where a player draws only what changed, that it drew it all."""
+
+    def ask_to_load(self):
+        """ABRIR from the main menu, answered SIM."""
+        self.menu_to("ABRIR")
+        self.key("Enter")
+        self.wait_for("│ DESEJA ABRIR       │")
+        self.key("Enter")
+
+    def load_save(self):
+        """ABRIR answered SIM, the save loaded, back at the main menu."""
+        self.ask_to_load()
+        self.wait_for("│ JOGO CARREGADO     │")
+        self.key("Enter")
+        self.wait_for("│► ABRIR   │")
 
     def fight(self):
         """ATAQUE until the battle is won, a key for each closing message."""
@@ -307,19 +324,7 @@ class Browser(Player):
     def drawn_whole(self, where):
         """The canvas as the changed cells left it is the canvas drawn whole:
         no changed cell was missed."""
-        differing = self.run("""
-            const canvas = document.getElementById('picture');
-            const context = canvas.getContext('2d');
-            const kept = context.getImageData(0, 0, canvas.width, canvas.height).data;
-            Module._zarkovenRepaint();
-            const whole = context.getImageData(0, 0, canvas.width, canvas.height).data;
-            let differing = 0;
-            for (let i = 0; i < kept.length; i += 4) {
-              if (kept[i] !== whole[i] || kept[i + 1] !== whole[i + 1] || kept[i + 2] !== whole[i + 2])
-                ++differing;
-            }
-            return differing;
-        """)
+        differing = self.run(PROBES + "\nreturn differingFromWhole();")
         if differing:
             raise Failure(f"{where}: {differing} pixels of the canvas differ from the picture "
                           "drawn whole")
@@ -560,13 +565,7 @@ def check_uploads(web, driver, scratch, native_save, saved_status):
         expect(REFUSED_NOTE in note and why in note and KEPT_NOTE in note,
                f"the note on {name} says {note!r}")
         expect(web.stored() == before, f"{name} replaced the save")
-    web.menu_to("ABRIR")
-    web.key("Enter")
-    web.wait_for("│ DESEJA ABRIR       │")
-    web.key("Enter")
-    web.wait_for("│ JOGO CARREGADO     │")
-    web.key("Enter")
-    web.wait_for("│► ABRIR   │")
+    web.load_save()
     expect(web.status() == saved_status, "a refused file changed the saved hero")
 
     # The native game's save, dropped on the page, loads: the same hero.
@@ -574,13 +573,7 @@ def check_uploads(web, driver, scratch, native_save, saved_status):
     web.until(lambda: "ZARKOVEN.SAV carregado" in web.note(), "the dropped save taken")
     expect(web.stored() == base64.b64encode(native_save).decode(),
            "the dropped save is not stored as it came")
-    web.menu_to("ABRIR")
-    web.key("Enter")
-    web.wait_for("│ DESEJA ABRIR       │")
-    web.key("Enter")
-    web.wait_for("│ JOGO CARREGADO     │")
-    web.key("Enter")
-    web.wait_for("│► ABRIR   │")
+    web.load_save()
     expect(web.status() == saved_status, "the native save loads another hero")
 
 
@@ -596,10 +589,7 @@ def drop(web, data, name):
 
 def open_save(web):
     """ABRIR, SIM: the message it shows, acknowledged."""
-    web.menu_to("ABRIR")
-    web.key("Enter")
-    web.wait_for("│ DESEJA ABRIR       │")
-    web.key("Enter")
+    web.ask_to_load()
     shown = web.wait_for("│ JOGO CARREGADO     │", "│ ARQUIVO INVALIDO   │",
                          "│ CODIGO DO ERRO:", "│ OCORREU UM ERRO AO │")
     while shown != "│► ABRIR   │":
@@ -631,10 +621,7 @@ def check_storage_edges(web, driver):
     """)
     expect(filled >= 1 << 20, f"the storage took only {filled} characters")
     for _ in range(3):
-        web.menu_to("ABRIR")
-        web.key("Enter")
-        web.wait_for("│ DESEJA ABRIR       │")
-        web.key("Enter")
+        web.ask_to_load()
         web.wait_for("│ ARQUIVO INVALIDO   │")
         web.key("Enter")
         web.wait_for("│► ABRIR   │")
@@ -650,10 +637,7 @@ def check_storage_edges(web, driver):
           }
         }
     """)
-    web.menu_to("ABRIR")
-    web.key("Enter")
-    web.wait_for("│ DESEJA ABRIR       │")
-    web.key("Enter")
+    web.ask_to_load()
     shown = web.wait_for("│ ARQUIVO INVALIDO   │", "│ OCORREU UM ERRO AO │")
     expect(shown == "│ ARQUIVO INVALIDO   │",
            f"ABRIR without a save in a full storage shows:\n{web.screen()}")
@@ -868,10 +852,7 @@ def main():
         web.key("Enter")
         web.wait_for("│  SAIR    │")
         expect(web.status() != saved_status, "the reloaded page shows the saved hero at once")
-        web.menu_to("ABRIR")
-        web.key("Enter")
-        web.wait_for("│ DESEJA ABRIR       │")
-        web.key("Enter")
+        web.ask_to_load()
         web.wait_for("│ JOGO CARREGADO     │")
         hp = [r for r in web.rows() if r.startswith("│ HP")]
         expect(hp == ["│ HP    15 │                │ COM SUCESSO.       │"],

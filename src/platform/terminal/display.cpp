@@ -20,6 +20,21 @@ namespace {
 // The menus' cursor glyph, ►, in code page 437.
 constexpr std::uint8_t kCursorGlyph = 16;
 
+// The shortest of the moves offered, an empty one counting as none.
+class Shortest {
+ public:
+  void offer(std::string move) {
+    if (!move.empty() && (!best_ || move.size() < best_->size())) best_ = std::move(move);
+  }
+  std::optional<std::string> take() { return std::move(best_); }
+
+ private:
+  std::optional<std::string> best_;
+};
+
+// A repeated step is offered however long it is: the choice weighs it.
+constexpr std::size_t kAnyLength = std::numeric_limits<std::size_t>::max();
+
 // The PC's colour numbers (blue is 1, red 4) in the ANSI order (red is 1, blue 4).
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -326,44 +341,37 @@ std::string TerminalDisplay::rewritten(int row, int from, int to, const Cells& p
 std::optional<std::string> TerminalDisplay::alongRow(int row, int from, int to,
                                                      const Cells& pending) const {
   if (from == to) return std::string();
-  std::optional<std::string> best;
-  const auto consider = [&best](std::string move) {
-    if (!move.empty() && (!best || move.size() < best->size())) best = std::move(move);
-  };
-  const std::size_t limit = std::numeric_limits<std::size_t>::max();
+  Shortest best;
   if (to > from) {
-    consider(repeated(moves_.right, to - from, limit));
-    consider(filled(RightBy, to - from));
+    best.offer(repeated(moves_.right, to - from, kAnyLength));
+    best.offer(filled(RightBy, to - from));
     // More cells than that take more bytes than any cup.
-    if (to - from <= kLongestRewrite) consider(rewritten(row, from, to, pending));
+    if (to - from <= kLongestRewrite) best.offer(rewritten(row, from, to, pending));
   } else {
-    consider(repeated(moves_.left, from - to, limit));
-    consider(filled(LeftBy, from - to));
+    best.offer(repeated(moves_.left, from - to, kAnyLength));
+    best.offer(filled(LeftBy, from - to));
     if (!moves_.carriageReturn.empty()) {
-      if (const auto rest = alongRow(row, 0, to, pending)) consider(moves_.carriageReturn + *rest);
+      if (const auto rest = alongRow(row, 0, to, pending))
+        best.offer(moves_.carriageReturn + *rest);
     }
   }
-  consider(filled(ToColumn, to));
-  return best;
+  best.offer(filled(ToColumn, to));
+  return best.take();
 }
 
 // The shortest way along the cursor's column from one row to another.
 std::optional<std::string> TerminalDisplay::alongColumn(int from, int to) const {
   if (from == to) return std::string();
-  std::optional<std::string> best;
-  const auto consider = [&best](std::string move) {
-    if (!move.empty() && (!best || move.size() < best->size())) best = std::move(move);
-  };
-  const std::size_t limit = std::numeric_limits<std::size_t>::max();
+  Shortest best;
   if (to > from) {
-    consider(repeated(moves_.down, to - from, limit));
-    consider(filled(DownBy, to - from));
+    best.offer(repeated(moves_.down, to - from, kAnyLength));
+    best.offer(filled(DownBy, to - from));
   } else {
-    consider(repeated(moves_.up, from - to, limit));
-    consider(filled(UpBy, from - to));
+    best.offer(repeated(moves_.up, from - to, kAnyLength));
+    best.offer(filled(UpBy, from - to));
   }
-  consider(filled(ToRow, to));
-  return best;
+  best.offer(filled(ToRow, to));
+  return best.take();
 }
 
 // From where the cursor is, the shortest of cup and the relative moves the
