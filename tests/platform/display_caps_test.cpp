@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -383,6 +382,19 @@ TEST(TerminalCharset, EveryFrameGlyphHasItsLineDrawingLetter) {
   }
 }
 
+// The parameters of every ESC [ ... m the display wrote, digits, ";" and ":".
+std::vector<std::string> selectGraphicRenditions(const std::string& out) {
+  std::vector<std::string> found;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+       at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789;:", at + 2);
+    if (end != std::string::npos && end > at + 2 && out[end] == 'm') {
+      found.push_back(out.substr(at + 2, end - at - 2));
+    }
+  }
+  return found;
+}
+
 TEST_F(TerminalDirectColour, TheRgbExtensionOrSixteenMillionColoursMeanColoursByValue) {
   const std::pair<std::string_view, int> cases[] = {
       {"colors#0x1000000,", 8},  // xterm-direct's count without the flag
@@ -466,10 +478,7 @@ TEST_F(TerminalDirectColour, NoColourFallsIntoThePaletteRangeOfTheEntry) {
         true);
     display.setSize(80, 24);
     const std::string out = display.update(screen);
-    const std::regex sgr("\x1b\\[([0-9;:]+)m");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
-         ++it) {
-      const std::string parameters = (*it)[1];
+    for (const std::string& parameters : selectGraphicRenditions(out)) {
       EXPECT_TRUE(parameters.starts_with("38:2:") || parameters.starts_with("48:2:") ||
                   parameters.starts_with("38;2;") || parameters.starts_with("48;2;"))
           << parameters;
