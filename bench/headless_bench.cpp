@@ -87,7 +87,10 @@ std::vector<Figure> runBattles() {
     }
     if (step == Step::Quit) step = Step::NewGame;
     if (!battle) continue;
+    // The doubles keep what they were given: what the game holds itself is
+    // what the figure is to show.
     rig.speaker.sounds.clear();
+    rig.narrator.lines.clear();
     if (battles == kFirstCheckpoint || battles == kBattles) {
       Checkpoint& c = battles == kFirstCheckpoint ? first : last;
       c.wallSeconds =
@@ -107,7 +110,8 @@ std::vector<Figure> runBattles() {
                first.wallSeconds, last.wallSeconds, 1e6 * last.wallSeconds / kBattles,
                last.victories, last.defeats, last.virtualHours),
        "",
-       "A Rig with sound on (the recorded sounds dropped after each battle), keys chosen as the "
+       "A Rig with sound on (the recorded sounds and narration dropped after each battle), keys "
+       "chosen as the "
        "game waits: Down to LUTAR at the main menu, Enter for ATAQUE and every message; a new "
        "game after each defeat; random values from a fixed xorshift sequence."},
       {"Headless battles: peak memory (VmHWM)",

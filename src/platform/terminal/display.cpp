@@ -304,15 +304,15 @@ std::string TerminalDisplay::safe(std::string move) const {
 }
 
 const std::string& TerminalDisplay::filled(Format format, int number) const {
-  std::optional<std::string>& value = filled_[format][number];
-  if (!value) value = safe(caps_.filledIn(moves_.formats[format], number));
-  return *value;
+  const auto [found, added] = filled_.try_emplace(format * (TextScreen::kMaxColumns + 1) + number);
+  if (added) found->second = safe(caps_.filledIn(moves_.formats[format], number));
+  return found->second;
 }
 
 const std::string& TerminalDisplay::cursorTo(int row, int column) const {
-  std::optional<std::string>& value = cursorTo_[cellOf(row, column)];
-  if (!value) value = caps_.moveTo(row, column);
-  return *value;
+  const auto [found, added] = cursorTo_.try_emplace(cellOf(row, column));
+  if (added) found->second = caps_.moveTo(row, column);
+  return found->second;
 }
 
 // A one-step move so many times, where that is shorter than `shorterThan`.

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/terminal/capabilities.h"
@@ -166,9 +167,10 @@ class TerminalDisplay {
   bool shownValid_ = false;
   State state_;
   // The moves filled in, each once: they are looked at many times a frame.
-  mutable std::array<std::array<std::optional<std::string>, TextScreen::kMaxColumns + 1>, kFormats>
-      filled_;
-  mutable std::array<std::optional<std::string>, kCells> cursorTo_;
+  // Kept by their arguments only where asked for, a few dozen of the
+  // thousands there could be, so that the display stays small.
+  mutable std::unordered_map<int, std::string> filled_;
+  mutable std::unordered_map<int, std::string> cursorTo_;
 };
 
 }  // namespace zarkoven
