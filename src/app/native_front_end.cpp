@@ -24,15 +24,16 @@ std::unique_ptr<NativeFrontEnd> NativeFrontEnd::open(const CommandLine& commandL
   }
   // The usage text is ordinary lines: it goes to a pipe, a file or any
   // terminal, so only the game itself needs a terminal it can drive.
+  std::optional<TerminalEntry> entry;
   if (!commandLine.help) {
-    if (const std::string problem = Terminal::checkUsable(); !problem.empty()) {
+    if (const std::string problem = Terminal::checkUsable(entry); !problem.empty()) {
       // Started from a desktop, the player needs to know why no window came.
       if (!windowProblem.empty()) problems = "zarkoven: " + windowProblem + "\n";
       problems += "zarkoven: " + problem + "\n";
       return nullptr;
     }
   }
-  chosen->terminal_ = std::make_unique<Terminal>();
+  chosen->terminal_ = entry ? std::make_unique<Terminal>(entry) : std::make_unique<Terminal>();
   return chosen;
 }
 

@@ -10,6 +10,8 @@ zk-strcolour|colours that take a string,
 	setaf=\E[3%p1%sm, setab=\E[4%p1%l%dm, use=tmux-256color,
 zk-strcup|a cursor move that takes a string,
 	cup=\E[%i%p1%d;%p2%sH, use=tmux-256color,
+zk-nocup|a clear but no cursor move,
+	cup@, use=tmux-256color,
 zk-direct|direct colour as xterm-direct has it,
 	colors#0x1000000, RGB,
 	setab=\E[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m,
@@ -60,6 +62,8 @@ play_to_sair
 # A cursor move that takes a string is no cursor move: one line, status 1.
 run_alone "TERMINFO=$TI TERM=zk-strcup $BIN -nosound -nointro"
 expect_one_line zk-strcup "posiciona o cursor de um modo que o jogo não sabe usar (cup)"
+run_alone "TERMINFO=$TI TERM=zk-nocup $BIN -nosound -nointro"
+expect_one_line zk-nocup "o terminal TERM=zk-nocup não sabe posicionar o cursor."
 
 # Direct colour: the VGA's colours by value, the yellow of the opening's logo
 # and the white of its stars and of the menus.

@@ -42,7 +42,8 @@ bool takeEnvironmentLocale() {
 
 }  // namespace
 
-std::string Terminal::checkUsable() {
+std::string Terminal::checkUsable(std::optional<TerminalEntry>& entry) {
+  entry.reset();
   // In the locale the environment asks for; the program's own stays as it is
   // until the terminal is made.
   const auto say = [](const std::string& message) {
@@ -54,15 +55,18 @@ std::string Terminal::checkUsable() {
   if (!isatty(STDOUT_FILENO)) {
     return say("a saída padrão não é um terminal; rode o jogo num terminal.");
   }
-  if (const std::string problem = terminfo::problem(); !problem.empty()) return say(problem);
+  if (const std::string problem = terminfo::problem(entry); !problem.empty()) return say(problem);
   return {};
 }
 
 Terminal::Terminal() : Terminal(takeEnvironmentLocale()) {}
 
-// The entry is read once, in the locale just taken, for the keys and for the
-// display.
+// The entry is read once, for the keys and for the display; TERM names the
+// same entry in any locale.
 Terminal::Terminal(bool utf8) : Terminal(utf8, TerminalEntry::read()) {}
+
+Terminal::Terminal(const std::optional<TerminalEntry>& entry)
+    : Terminal(takeEnvironmentLocale(), entry) {}
 
 Terminal::Terminal(bool utf8, const std::optional<TerminalEntry>& entry)
     : phases_(LocaleCharset::fromEnvironment(), capabilitiesOf(entry)),

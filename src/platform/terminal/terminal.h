@@ -23,12 +23,15 @@ class Terminal : public FrontEnd {
  public:
   // Empty when standard input and output are terminals and TERM names a
   // terminal that can position the cursor; otherwise one line for standard
-  // error saying what is wrong. Writes nothing to the terminal.
-  static std::string checkUsable();
+  // error saying what is wrong. Writes nothing to the terminal. When empty,
+  // `entry` holds TERM's entry for the terminal made next.
+  static std::string checkUsable(std::optional<TerminalEntry>& entry);
 
   // Does not enter full-screen mode yet: the banner comes first. Needs no
-  // terminal as long as only lines are printed.
+  // terminal as long as only lines are printed. Reads TERM's entry unless it
+  // is given, as checkUsable leaves it.
   Terminal();
+  explicit Terminal(const std::optional<TerminalEntry>& entry);
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;

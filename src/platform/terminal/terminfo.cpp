@@ -67,7 +67,8 @@ std::optional<TerminalEntry> TerminalEntry::read(const char* name) {
 
 namespace terminfo {
 
-std::string problem() {
+std::string problem(std::optional<TerminalEntry>& usable) {
+  usable.reset();
   const char* term = std::getenv("TERM");
   if (!term || !*term) return "a variável TERM não está definida; não se sabe que terminal é este.";
   const std::string_view value(term);
@@ -75,39 +76,46 @@ std::string problem() {
     return "o valor de TERM tem " + std::to_string(value.size()) +
            " caracteres, mais do que o nome de qualquer terminal.";
   }
-  const std::string name = "TERM=" + shownName(value);
-  int error = 0;
-  ttytype[0] = '\0';
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != 0) {
-    // terminfo also refuses an entry it has read (error 1): a printing
-    // terminal, or a generic one that names no real terminal. A generic one
-    // that has not even a cursor move and a clear (Debian's "unknown") is
-    // refused as though there were none (error 0), but its names are in
-    // ttytype by then.
-    const bool hardcopy = cur_term && tigetflag("hc") > 0;
-    const bool read = error == 1 || ttytype[0] != '\0';
-    if (cur_term) del_curterm(cur_term);
-    if (error == -1) return "a base de dados terminfo não foi encontrada.";
-    if (hardcopy) {
-      return "a descrição terminfo de " + name +
-             " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.";
-    }
-    if (read) {
-      return "a descrição terminfo de " + name +
-             " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.";
-    }
-    return "o terminal " + name + " não é conhecido (falta a descrição terminfo).";
+  // The usual case costs one reading of the entry; only a refused one is read
+  // again, to say why.
+  auto entry = TerminalEntry::read();
+  if (entry && TerminalCapabilities::from(*entry)) {
+    usable = std::move(entry);
+    return {};
   }
-  del_curterm(cur_term);
-  const auto entry = TerminalEntry::read();
-  if (!entry || !TerminalCapabilities::from(*entry)) {
-    if (entry && entry->strings.contains("cup")) {
+  const std::string name = "TERM=" + shownName(value);
+  if (entry) {
+    if (entry->strings.contains("cup")) {
       return "a descrição terminfo de " + name +
              " posiciona o cursor de um modo que o jogo não sabe usar (cup).";
     }
     return "o terminal " + name + " não sabe posicionar o cursor.";
   }
-  return {};
+  int error = 0;
+  ttytype[0] = '\0';
+  if (setupterm(nullptr, STDOUT_FILENO, &error) == 0) {
+    // The entry changed since the reading above refused it.
+    del_curterm(cur_term);
+    return "o terminal " + name + " não sabe posicionar o cursor.";
+  }
+  // terminfo also refuses an entry it has read (error 1): a printing
+  // terminal, or a generic one that names no real terminal. A generic one
+  // that has not even a cursor move and a clear (Debian's "unknown") is
+  // refused as though there were none (error 0), but its names are in
+  // ttytype by then.
+  const bool hardcopy = cur_term && tigetflag("hc") > 0;
+  const bool read = error == 1 || ttytype[0] != '\0';
+  if (cur_term) del_curterm(cur_term);
+  if (error == -1) return "a base de dados terminfo não foi encontrada.";
+  if (hardcopy) {
+    return "a descrição terminfo de " + name +
+           " é a de um terminal de impressão, sem tela; TERM deve ser o nome do seu terminal.";
+  }
+  if (read) {
+    return "a descrição terminfo de " + name +
+           " é genérica e não diz como usar a tela; TERM deve ser o nome do seu terminal.";
+  }
+  return "o terminal " + name + " não é conhecido (falta a descrição terminfo).";
 }
 
 std::string fillIn(const std::string& format, int first, int second) {

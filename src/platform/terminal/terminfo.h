@@ -4,6 +4,7 @@
 // The terminal's one way into the terminfo database: terminfo.cpp is the only
 // file that includes <term.h>.
 
+#include <optional>
 #include <string>
 
 // Before <term.h>, whose macros (columns, lines, key_down...) would rename
@@ -19,7 +20,9 @@ namespace terminfo {
 // otherwise why not, as one sentence (UTF-8) for standard error: no TERM, no
 // database, an unknown terminal, a printing or a generic entry, one whose
 // cursor cannot be moved or moves in a way the display cannot fill in.
-std::string problem();
+// When empty, `usable` holds the entry, so that the terminal made next need
+// not read it again.
+std::string problem(std::optional<TerminalEntry>& usable);
 
 // A parameterised string filled in with the two numbers (the other parameters
 // 0), as terminfo's formatter gives it: padding included. Empty when the
