@@ -47,4 +47,9 @@ done
 # The usage text in ISO-8859-1 too.
 env LOCPATH="$WORK/locale" LC_ALL=pt_BR.ISO-8859-1 "$BIN" -help >usage.txt
 grep -qF -- "-> ZARKOVEN [op$(printf '\347')oes]" usage.txt || fail "-help in ISO-8859-1: $(cat -v usage.txt)"
+# And the terminal's own lines, with the letters of Portuguese that code page
+# 437 lacks.
+env LOCPATH="$WORK/locale" LC_ALL=pt_BR.ISO-8859-1 "$BIN" -nosound </dev/null >/dev/null 2>refused.txt
+grep -qF "a entrada padr$(printf '\343')o n$(printf '\343')o $(printf '\351') um terminal" refused.txt ||
+  fail "a line of the terminal in ISO-8859-1: $(cat -v refused.txt)"
 echo "ok"

@@ -45,5 +45,8 @@ run_with_term "$(printf 'x%.0s' {1..5000})"
 expect_one_line "a long TERM" "o valor de TERM tem 5000 caracteres, mais do que o nome de qualquer terminal."
 run_with_term "$(printf 'zk\033[31m-red')"
 expect_one_line "TERM with an escape" "o terminal TERM=zk?[31m-red não é conhecido"
+# A name longer than a line can show is cut, and says so.
+run_with_term "zk-$(printf 'y%.0s' {1..100})"
+expect_one_line "a TERM of 103 letters" "o terminal TERM=zk-$(printf 'y%.0s' {1..61})... não é conhecido"
 
 echo "ok"

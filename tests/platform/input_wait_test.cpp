@@ -58,8 +58,9 @@ TEST(TerminalInputWait, AResizeWakesTheWaitAtOnce) {
   EXPECT_TRUE(signals::takeResize());
   EXPECT_FALSE(signals::takeResize());
 
+  // A wait without end that only a flag already there can end.
   raise(SIGWINCH);
-  EXPECT_EQ(waitForInput(-1, monotonicNow() + 5), Woke::Event);
+  EXPECT_EQ(waitForInput(-1, kNoDeadline), Woke::Event);
   EXPECT_TRUE(signals::takeResize());
   EXPECT_EQ(waitForInput(-1, monotonicNow() + 0.01), Woke::Deadline);
 }

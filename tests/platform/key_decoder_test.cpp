@@ -169,6 +169,8 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\033[231u", "\207"},           // ç
       {"\033[57399u", keys::unknown},  // kitty's keypad 0
       {"\033[99;5:3u", kReport},       // a release
+      {"\033[99;5:2u", "\003"},        // a repeat, as a held key repeats
+      {"\033[99;4u", "c"},             // Shift-Alt-C: no Ctrl
       {"\033[u", keys::unknown},
       // Keys the game has no name for are still keys.
       {"\033[X", keys::unknown},
@@ -222,6 +224,14 @@ TEST(TerminalDecodeKey, EachSequenceTakesExactlyItsBytes) {
       {"\302\233200~", kPaste},
   };
   expectEachTakesItsBytes(KeyDecoder(true), cases);
+}
+
+// Of two key strings of an entry where one begins the other, the longer is
+// the key once all of it has come; while more may come, the shorter waits.
+TEST(TerminalDecodeKey, TheLongerOfTwoEntryKeysWins) {
+  const KeyDecoder decoder(true, {{"\033[2", keys::up}, {"\033[2~", extended(scan::insert)}});
+  expectEachTakesItsBytes(decoder, {{"\033[2~", extended(scan::insert)}});
+  EXPECT_EQ(decoder.decode("\033[2", false).key, keys::up);
 }
 
 // Each terminal's own key strings, also where they mean something else to an
@@ -357,6 +367,7 @@ TEST(TerminalKeyBuffer, TypedAheadDecodesAsTypedSlowly) {
       {{"\033[M !!", "\033[B"}, {keys::down}},
       {{"\033[I", "\033[O", "x"}, {"x"}},
       {{"\033]11;rgb:0000/0000/0000\007", "\033"}, {esc}},
+      {{"\033]11;rgb:0000/0000/0000\033\\", "\r"}, {keys::enter}},
       {{"\033[<0;10;5M", "\033[<0;10;5m", "\r"}, {keys::enter}},
       {{"\023", "\021"}, {"\023", "\021"}},
       {{"\342\206\220", "\342\231\252", "a"}, {keys::unknown, keys::unknown, "a"}},

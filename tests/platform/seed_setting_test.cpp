@@ -63,11 +63,13 @@ TEST(ShownText, ControlsAndBrokenUtf8AreShownAsBytesAndTextAsItIs) {
        "2J",
        "\\xC2\\x9B2J"},
       {"\xc2\xa0\xe2\x82\xac\xf0\x9f\x8e\xb5", "\xc2\xa0\xe2\x82\xac\xf0\x9f\x8e\xb5"},
-      // Bytes of no valid sequence: cut short, a lone continuation byte, an
-      // overlong form, a surrogate, past U+10FFFF, an ISO-8859-1 name.
+      // Bytes of no valid sequence: cut short, a lone continuation byte,
+      // overlong forms (of '/' and of '©'), a surrogate, past U+10FFFF, an
+      // ISO-8859-1 name.
       {"\xe2\x82", "\\xE2\\x82"},
       {"\x80x", "\\x80x"},
       {"\xc0\xaf", "\\xC0\\xAF"},
+      {"\xe0\x82\xa9", "\\xE0\\x82\\xA9"},
       {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
       {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
       {"jo\xe3o", "jo\\xE3o"},
