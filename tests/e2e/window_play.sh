@@ -81,6 +81,16 @@ expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
 keys alt+Return Down
 wait_for "│► SALVAR  │"
 expect_line 2 "│  STATUS  │"
+# Resized while SDL takes it for a full screen that was never granted: the
+# picture fits the window's real size, and still after F11 again.
+keys F11 Down
+wait_for "│► ABRIR   │"
+xdotool windowmove --sync "$WINDOW" 0 0
+xdotool windowsize --sync "$WINDOW" 1300 820
+expect_placement "1300x820 sharp 1280x800 at 10,10 from 2: 0 pixels off"
+keys F11 Down
+wait_for "│► SAIR    │"
+expect_placement "1300x820 sharp 1280x800 at 10,10 from 2: 0 pixels off"
 keys ctrl+c
 expect_exit 0
 
@@ -127,6 +137,31 @@ for display in :59999 nowhere "$XVFB_DISPLAY"; do
     fail "the display $display ended with $status and not in one line that names it"
 done
 grep -qF "recusou a conexão" "$WORK/err" || fail "the refusal is not told: $(cat "$WORK/err")"
+# A screen the display does not have is told as such.
+(cd "$WORK" && DISPLAY=$DISPLAY.7 "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
+status=$?
+[ $status -eq 1 ] && grep -qxF "zarkoven: a janela não pôde ser aberta: a tela $DISPLAY.7 (DISPLAY) não existe" "$WORK/err" ||
+  fail "screen 7 of $DISPLAY ended with $status: $(cat "$WORK/err")"
+
+# Where both X11 and Wayland are named (an X server within a Wayland
+# session), the window opens on the first that answers: here X11, beside a
+# socket that takes connections in Wayland's place.
+mkdir -p "$WORK/runtime"
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+time.sleep(300)' "$WORK/runtime/wayland-zk" &
+compositor=$!
+for ((i = 0; i < 400; i++)); do
+  [ -S "$WORK/runtime/wayland-zk" ] && break
+  sleep 0.05
+done
+start ZARKOVEN_AUDIO=none XDG_RUNTIME_DIR="$WORK/runtime" WAYLAND_DISPLAY=wayland-zk "$BIN" -window -nosound
+wait_for "Pressione qualquer tecla para iniciar"
+keys Escape
+expect_exit 0
+kill $compositor
 
 # Asked for without a display: one line, status 1.
 (cd "$WORK" && env -u DISPLAY -u WAYLAND_DISPLAY "$BIN" -window </dev/null >/dev/null 2>"$WORK/err")
@@ -218,6 +253,13 @@ done
 expect_placement "640x400 sharp 640x400 at 0,0 from 1: 0 pixels off"
 read_status
 [ "$STATUS" = "$saved" ] || fail "the window made small reads differently"
+# Made narrower only, it grows back to the picture's width.
+xdotool windowsize "$WINDOW" 300 600
+for ((i = 0; i < 400; i++)); do
+  [ "$(xdotool getwindowgeometry "$WINDOW" | sed -n 's/ *Geometry: //p')" = 640x600 ] && break
+  sleep 0.05
+done
+expect_placement "640x600 sharp 640x400 at 0,100 from 1: 0 pixels off"
 
 # The window manager's close request ends the game as SAIR does.
 "$TOOL" close "$WINDOW"

@@ -77,6 +77,7 @@ TEST(PadStick, PressesPastOneLineAndLetsGoInsideAnother) {
       {kStickRelease - 0.01, {{PadButton::Down, false}}},
       {-0.45, {}},
       {-0.9, {{PadButton::Up, true}}},
+      {-kStickRelease - 0.01, {}},
       // Straight across: the one let go before the other goes down.
       {0.9, {{PadButton::Up, false}, {PadButton::Down, true}}},
       {0.0, {{PadButton::Down, false}}},

@@ -94,6 +94,31 @@ TEST(RasterFont, APsf1Of512GlyphsFindsItsTableAfterThemAll) {
   for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], code);
 }
 
+// A PSF1 console font of 256 glyphs with its table, glyph i filled with the
+// byte i standing for code page 437 code 255 - i; glyph 0 also has a sequence
+// (an A with a ring above it, made of two characters), which must not count
+// as an A.
+TEST(RasterFont, APsf1FindsItsGlyphsThroughItsTable) {
+  std::vector<std::uint8_t> d = {0x36, 0x04, 0x02, 16};
+  for (int glyph = 0; glyph < 256; ++glyph) d.insert(d.end(), 16, static_cast<std::uint8_t>(glyph));
+  const auto put16 = [&d](char32_t ch) {
+    d.insert(d.end(), {static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(ch >> 8)});
+  };
+  for (int glyph = 0; glyph < 256; ++glyph) {
+    put16(cp437ToUnicode(static_cast<std::uint8_t>(255 - glyph)));
+    if (glyph == 0) {
+      put16(0xFFFE);
+      put16(U'A');
+      put16(0x030A);
+    }
+    put16(0xFFFF);
+  }
+  std::string error;
+  const std::optional<Font> font = parsePsf(d, error);
+  ASSERT_TRUE(font) << error;
+  for (int code : {0x41, 0x10, 0xC4, 0xFF}) EXPECT_EQ(font->glyphs[code][0], 255 - code);
+}
+
 TEST(RasterFont, FilesThatAreNoWholeCp437FontAreRefused) {
   std::vector<std::uint8_t> missingCode = psf2(reversedCodes());
   // Glyph 0 now stands for 'B' a second time, so code 255 has no glyph.
@@ -401,6 +426,12 @@ TEST(RasterBanner, LinesFillFromTheTopWrapAndScroll) {
   for (int i = 5; i <= 26; ++i) console.printLine("linha " + std::to_string(i));
   EXPECT_EQ(console.screen().rowText(1), std::string(80, 'x'));
   EXPECT_EQ(console.screen().rowText(24), "linha 26");
+  EXPECT_EQ(console.screen().rowText(25), "");
+  // A line as wide as the screen on the last row scrolls twice, as on the
+  // PC, and leaves none of its cells on the rows that came in below it.
+  console.printLine(std::string(80, 'y'));
+  EXPECT_EQ(console.screen().rowText(23), std::string(80, 'y'));
+  EXPECT_EQ(console.screen().rowText(24), "");
   EXPECT_EQ(console.screen().rowText(25), "");
 }
 

@@ -3,11 +3,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +23,14 @@
 #include "platform/environment.h"
 #include "platform/file_helpers.h"
 #include "platform/gamepad.h"
+#include "platform/palette.h"
 #include "platform/raster/picture.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/system/system_clock.h"
 #include "platform/window/display_probe.h"
 #include "platform/window/sdl_window.h"
 #include "platform/window/window_keys.h"
+#include "platform/window/window_pads.h"
 #include "platform/window/window_watcher.h"
 #include "support/skips.h"
 
@@ -111,11 +116,193 @@ TEST(DisplayProbe, AWaylandDisplayServesOnlyWhenItsSocketAnswers) {
   rmdir(runtime.c_str());
 }
 
+// Every display the environment names is tried, in SDL's order, and each
+// that does not answer is told, the reasons joined into one line; what runs
+// meanwhile (SDL loading) runs once whatever is tried.
+TEST(DisplayProbe, EachDisplayNamedIsTriedAndEachFailureTold) {
+  const std::string runtime = testing::makeScratchDirectory("zarkoven_wayland");
+  testing::ScopedEnvironment environment;
+  environment.set("XDG_RUNTIME_DIR", runtime.c_str());
+  struct Case {
+    const char* display;
+    const char* wayland;
+    std::string problem;
+    std::string displays;
+  };
+  // No X server listens at :59999, no compositor at wayland-zk.
+  const Case cases[] = {
+      {":59999", nullptr, "a tela :59999 (DISPLAY) não responde", "DISPLAY=:59999"},
+      {":59999", "wayland-zk",
+       "a tela :59999 (DISPLAY) não responde; a tela wayland-zk (WAYLAND_DISPLAY) não responde",
+       "DISPLAY=:59999, WAYLAND_DISPLAY=wayland-zk"},
+      {nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    environment.set("DISPLAY", c.display);
+    environment.set("WAYLAND_DISPLAY", c.wayland);
+    int meanwhile = 0;
+    const DisplayProbe probe = probeDisplays([&meanwhile] { ++meanwhile; });
+    EXPECT_EQ(probe.drivers, "") << c.displays;
+    EXPECT_EQ(probe.problem, c.problem) << c.displays;
+    EXPECT_EQ(probe.displays, c.displays);
+    EXPECT_EQ(meanwhile, 1) << c.displays;
+  }
+  rmdir(runtime.c_str());
+}
+
+// Started without a terminal (from a desktop) where a display is named, X11's
+// or Wayland's, the game opens its window; from a terminal it plays there.
+TEST(WindowChoice, TheWindowIsWantedWithoutATerminalWhereADisplayIsNamed) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const int terminalSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminalSide, 0);
+  const int nothing = open("/dev/null", O_RDONLY);
+  const int savedInput = dup(STDIN_FILENO);
+  testing::ScopedEnvironment environment;
+  struct Case {
+    bool fromTerminal;
+    const char* display;
+    const char* wayland;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {false, ":0", nullptr, true},     {false, nullptr, "wayland-0", true},
+      {false, ":0", "wayland-0", true}, {false, nullptr, nullptr, false},
+      {true, ":0", "wayland-0", false}, {false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    dup2(c.fromTerminal ? terminalSide : nothing, STDIN_FILENO);
+    environment.set("DISPLAY", c.display);
+    environment.set("WAYLAND_DISPLAY", c.wayland);
+    EXPECT_EQ(Window::wantedWithoutAsking(), c.wanted)
+        << c.fromTerminal << " " << (c.display ? c.display : "-") << " "
+        << (c.wayland ? c.wayland : "-");
+  }
+  dup2(savedInput, STDIN_FILENO);
+  for (const int fd : {savedInput, nothing, terminalSide, terminal}) close(fd);
+}
+
+// SDL's game controllers as stand-ins: pad 0 a real one with its device
+// file, pad 1 one without (a virtual pad); each pad's id is its index + 10.
+namespace fakePads {
+std::vector<std::string> hints;
+SDL_bool setHint(const char* name, const char* value) {
+  hints.push_back(std::string(name) + "=" + value);
+  return SDL_TRUE;
+}
+int init(Uint32) { return 0; }
+void quit(Uint32) {}
+SDL_bool isController(int) { return SDL_TRUE; }
+SDL_GameController* open(int index) {
+  return reinterpret_cast<SDL_GameController*>(static_cast<std::intptr_t>(index + 10));
+}
+void close(SDL_GameController*) {}
+SDL_Joystick* joystick(SDL_GameController* pad) { return reinterpret_cast<SDL_Joystick*>(pad); }
+const char* path(SDL_GameController* pad) {
+  return reinterpret_cast<std::intptr_t>(pad) == 10 ? "/dev/input/event5" : nullptr;
+}
+void update() {}
+SDL_JoystickID id(SDL_Joystick* joystick) {
+  return static_cast<SDL_JoystickID>(reinterpret_cast<std::intptr_t>(joystick));
+}
+sdl::Functions functions() {
+  sdl::Functions f;
+  f.SDL_SetHint = setHint;
+  f.SDL_InitSubSystem = init;
+  f.SDL_QuitSubSystem = quit;
+  f.SDL_IsGameController = isController;
+  f.SDL_GameControllerOpen = open;
+  f.SDL_GameControllerClose = close;
+  f.SDL_GameControllerGetJoystick = joystick;
+  f.SDL_GameControllerPath = path;
+  f.SDL_GameControllerUpdate = update;
+  f.SDL_JoystickInstanceID = id;
+  f.pads = true;
+  return f;
+}
+}  // namespace fakePads
+
+SDL_Event padEvent(Uint32 type, int which, Uint8 button = 0) {
+  SDL_Event event{};
+  event.type = type;
+  if (type == SDL_CONTROLLERDEVICEADDED || type == SDL_CONTROLLERDEVICEREMOVED) {
+    event.cdevice.which = which;
+  } else {
+    event.cbutton.which = which;
+    event.cbutton.button = button;
+  }
+  return event;
+}
+
+// SDL does not poll the pads by itself (its wait would wake a thousand times
+// a second): the window wakes for the device files of the pads that have
+// one, reads the others at short steps, and wakes for the earliest repeat of
+// the directions held on them.
+TEST(WindowPads, TheWindowWakesForEachPadsFileAndItsEarliestRepeat) {
+  const sdl::Functions f = fakePads::functions();
+  fakePads::hints.clear();
+  WindowPads pads(f);
+  pads.start(true);
+  ASSERT_TRUE(pads.started());
+  EXPECT_NE(std::find(fakePads::hints.begin(), fakePads::hints.end(),
+                      std::string(SDL_HINT_AUTO_UPDATE_JOYSTICKS) + "=0"),
+            fakePads::hints.end());
+  EXPECT_TRUE(pads.handle(padEvent(SDL_CONTROLLERDEVICEADDED, 0), 10));
+  EXPECT_EQ(pads.deviceFiles(), std::vector<std::string>{"/dev/input/event5"});
+  EXPECT_FALSE(pads.anyWithoutFile());
+  EXPECT_TRUE(pads.handle(padEvent(SDL_CONTROLLERDEVICEADDED, 1), 10));
+  EXPECT_EQ(pads.deviceFiles(), std::vector<std::string>{"/dev/input/event5"});
+  EXPECT_TRUE(pads.anyWithoutFile());
+
+  pads.handle(padEvent(SDL_CONTROLLERBUTTONDOWN, 11, SDL_CONTROLLER_BUTTON_DPAD_UP), 10.2);
+  pads.handle(padEvent(SDL_CONTROLLERBUTTONDOWN, 10, SDL_CONTROLLER_BUTTON_DPAD_DOWN), 10.3);
+  std::deque<std::string> keys;
+  pads.takeKeys(10.3, keys);
+  EXPECT_EQ(keys.size(), 2u);
+  EXPECT_EQ(pads.nextDue(), 10.2 + kPadRepeatDelay);
+  pads.handle(padEvent(SDL_CONTROLLERBUTTONUP, 11, SDL_CONTROLLER_BUTTON_DPAD_UP), 10.4);
+  EXPECT_EQ(pads.nextDue(), 10.3 + kPadRepeatDelay);
+  pads.handle(padEvent(SDL_CONTROLLERDEVICEREMOVED, 10), 10.5);
+  EXPECT_EQ(pads.nextDue(), std::nullopt);
+  EXPECT_EQ(pads.deviceFiles(), std::vector<std::string>{});
+}
+
 // What the watcher tells the window, by the code of each wake-up.
 std::atomic<int> watcherTold[3];
 int recordWakeUp(SDL_Event* event) {
   ++watcherTold[event->user.code];
   return 1;
+}
+
+// A device that comes under /dev/input (a pad plugged in) wakes the window,
+// which then starts SDL's pads. Here under a /dev of the test's own, in a
+// mount namespace of a child's own.
+TEST(WindowWatcher, ADeviceThatComesWakesTheWindow) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a /dev of its own";
+  const testing::ChildOutput child = testing::inChildProcess([](int out) {
+    alarm(20);
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("zarkoven", "/dev", "tmpfs", 0, nullptr) != 0 || mkdir("/dev/input", 0755) != 0) {
+      _exit(4);
+    }
+    Watcher watcher;
+    if (!watcher.start(recordWakeUp)) _exit(5);
+    // Until the watcher watches the directory a device may come unseen: one
+    // comes after another until one is told.
+    for (int i = 0; i < 2000 && watcherTold[Watcher::kDevices] == 0; ++i) {
+      close(open(("/dev/input/event" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0600));
+      usleep(5000);
+    }
+    const std::string said = watcherTold[Watcher::kDevices] > 0 ? "told" : "not told";
+    watcher.stop();
+    _exit(write(out, said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  });
+  EXPECT_TRUE(child.finished);
+  EXPECT_EQ(child.text, "told");
 }
 
 // A pad's device file, which SDL reads only when the window wakes, wakes
@@ -203,11 +390,13 @@ class OffscreenWindow : public ::testing::Test {
     return pixels;
   }
 
-  void press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+  // A key going down; `repeat` for the presses a key held down repeats.
+  void press(SDL_Keycode key, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.keysym.sym = key;
     event.key.keysym.mod = modifiers;
+    event.key.repeat = repeat ? 1 : 0;
     pushEvent_(&event);
   }
   void type(const char* text) {
@@ -403,6 +592,16 @@ TEST_F(OffscreenWindow, ShowsTheBannerAtTheWaitAndThenTheGamesScreen) {
   EXPECT_EQ(shown(), picture(TextScreen{}));
   EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(shown(), picture(banner.screen()));
+  window_->printLine("-> Som desativado.");
+  banner.printLine("-> Som desativado.");
+  EXPECT_FALSE(window_->waitForKey(0.01));
+  EXPECT_EQ(shown(), picture(banner.screen()));
+  // Once the first picture is up, the window cannot be made smaller than it.
+  int smallestWidth = 0, smallestHeight = 0;
+  sdl<decltype(&SDL_GetWindowMinimumSize)>("SDL_GetWindowMinimumSize")(
+      findSdlWindow(), &smallestWidth, &smallestHeight);
+  EXPECT_EQ(smallestWidth, kPictureWidth);
+  EXPECT_EQ(smallestHeight, kPictureHeight);
 
   TextScreen screen(40);
   screen.at(12, 20) = Cell{0x10, 14, 1};
@@ -537,6 +736,54 @@ TEST_F(OffscreenWindow, ClosingTheWindowCallsTheCloseHandler) {
   press(SDLK_c, KMOD_LCTRL);
   EXPECT_FALSE(window_->waitForKey(0));
   EXPECT_EQ(closes, 3);
+  press(SDLK_c, KMOD_RCTRL);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_EQ(closes, 4);
+}
+
+// F11 held down switches to full screen once, however long it is held; the
+// next press switches back.
+TEST_F(OffscreenWindow, AHeldFullScreenKeySwitchesOnce) {
+  SDL_Window* sdlWindow = findSdlWindow();
+  ASSERT_NE(sdlWindow, nullptr);
+  const auto flags = sdl<decltype(&SDL_GetWindowFlags)>("SDL_GetWindowFlags");
+  const auto fullScreen = [&] {
+    return (flags(sdlWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  ASSERT_FALSE(fullScreen());
+  press(SDLK_F11);
+  for (int i = 0; i < 3; ++i) press(SDLK_F11, KMOD_NONE, true);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_TRUE(fullScreen());
+  press(SDLK_F11);
+  EXPECT_FALSE(window_->waitForKey(0));
+  EXPECT_FALSE(fullScreen());
+}
+
+// Filling a drawable that is no whole multiple (ZARKOVEN_SCALE=fill), the
+// picture is smoothed on to its size, as a monitor showed the mode: the
+// edges of the glyphs blend, where repeating dots unevenly would not.
+TEST_F(OffscreenWindow, FillingSmoothsThePictureOnToItsSize) {
+  testing::ScopedEnvironment environment;
+  environment.set("ZARKOVEN_SCALE", "fill");
+  std::string error;
+  window_.reset();
+  window_ = Window::open(font_, clock_, error);
+  ASSERT_TRUE(window_) << error;
+  sdl<decltype(&SDL_SetWindowSize)>("SDL_SetWindowSize")(findSdlWindow(), 960, 720);
+  TextScreen screen;
+  for (int column = 1; column <= screen.columns(); ++column)
+    screen.at(1, column) = Cell{'#', 15, 1};
+  window_->present(screen);
+  EXPECT_FALSE(window_->waitForKey(0));
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = window_->readPixels(width, height);
+  ASSERT_EQ(width, 960);
+  ASSERT_EQ(height, 720);
+  const auto inPalette = [](std::uint32_t p) {
+    return std::find(kTextPalette.begin(), kTextPalette.end(), p) != kTextPalette.end();
+  };
+  EXPECT_FALSE(std::all_of(pixels.begin(), pixels.end(), inPalette));
 }
 
 TEST_F(OffscreenWindow, TheWindowsCloseEndsTheClosingLineAndTheWindowWithIt) {
