@@ -27,6 +27,7 @@ except under CI, where that is a failure.
 """
 
 import base64
+import gzip
 import os
 import re
 import shutil
@@ -49,6 +50,41 @@ MENU_ENTRIES = ["STATUS  ", "LUTAR   ", "SHOP    ", "ITEM    ", "SALVAR  ", "ABR
 
 class Failure(Exception):
     pass
+
+
+def console_font(path):
+    """The glyphs of the PSF console font the page carries, by the characters
+    its Unicode table gives them: {character: 16 rows of 8 dots}."""
+    with (gzip.open if path.endswith(".gz") else open)(path, "rb") as f:
+        data = f.read()
+    glyphs = {}
+    if data[:2] == b"\x36\x04":
+        count, size = (512 if data[2] & 1 else 256), data[3]
+        rows = [data[4 + g * size:4 + (g + 1) * size] for g in range(count)]
+        table, at, glyph, sequence = data[4 + count * size:], 0, 0, False
+        while at + 1 < len(table) and glyph < count:
+            code = table[at] | table[at + 1] << 8
+            at += 2
+            if code == 0xFFFF:
+                glyph, sequence = glyph + 1, False
+            elif code == 0xFFFE:
+                sequence = True
+            elif not sequence:
+                glyphs.setdefault(chr(code), rows[glyph])
+        return glyphs
+    header, flags = int.from_bytes(data[8:12], "little"), int.from_bytes(data[12:16], "little")
+    count, size = int.from_bytes(data[16:20], "little"), int.from_bytes(data[20:24], "little")
+    rows = [data[header + g * size:header + (g + 1) * size] for g in range(count)]
+    if not flags & 1:
+        return {}
+    for glyph, entry in enumerate(data[header + count * size:].split(b"\xff")[:count]):
+        for character in entry.split(b"\xfe")[0].decode("utf-8", "replace"):
+            glyphs.setdefault(character, rows[glyph])
+    return glyphs
+
+
+FONT = console_font(os.environ.get("ZARKOVEN_CONSOLE_FONT",
+                                   "/usr/share/consolefonts/default8x16.psf.gz"))
 
 
 def missing(what):
@@ -321,9 +357,61 @@ class Browser(Player):
         if size[0] % 640 or size[1] % 400 or size[0] // 640 != size[1] // 400:
             raise Failure(f"{where}: the canvas is {size}, no whole multiple of 640x400")
 
+    def shows_text(self, where):
+        """Every cell of the canvas is its character of #screen in the console
+        font, in two colours: the picture is the screen the page tells."""
+        rows = [row.ljust(80)[:80] for row in self.rows()]
+        dots = []
+        for row in rows:
+            for character in row:
+                dots.extend(FONT.get(character, [-1] * 16))
+        wrong = self.run("""
+            const dots = arguments[0];
+            const canvas = document.getElementById('picture');
+            const m = canvas.width / 640;
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
+                                                              canvas.height).data;
+            const wrong = [];
+            for (let cell = 0; cell < 2000; ++cell) {
+              const row = Math.floor(cell / 80), column = cell % 80;
+              if (dots[cell * 16] < 0) continue;
+              const seen = [null, null];
+              let bad = false;
+              for (let y = 0; y < 16; ++y) {
+                for (let x = 0; x < 8; ++x) {
+                  const at = (((row * 16 + y) * m) * canvas.width + (column * 8 + x) * m) * 4;
+                  const colour = data[at] << 16 | data[at + 1] << 8 | data[at + 2];
+                  const lit = (dots[cell * 16 + y] >> (7 - x)) & 1;
+                  if (seen[lit] === null) seen[lit] = colour;
+                  else if (seen[lit] !== colour) bad = true;
+                }
+              }
+              if (bad || (seen[0] !== null && seen[0] === seen[1])) wrong.push([row + 1, column + 1]);
+            }
+            return [wrong.length].concat(wrong.slice(0, 5));
+        """, dots)
+        if wrong[0]:
+            raise Failure(f"{where}: {wrong[0]} cells of the canvas are not their character of "
+                          f"the screen's text, first at rows and columns {wrong[1:]}")
+
+    def stays(self, what, frames=30):
+        """The screen stays as it is over `frames` of the browser's frames."""
+        screens = self.driver.execute_async_script("""
+            const [count, done] = arguments;
+            const seen = new Set();
+            let left = count;
+            const look = () => {
+              seen.add(document.getElementById('screen').textContent);
+              if (--left > 0) requestAnimationFrame(look); else done(seen.size);
+            };
+            requestAnimationFrame(look);
+        """, frames)
+        expect(screens == 1, f"{what}: the screen went on changing")
+
     def drawn_whole(self, where):
         """The canvas as the changed cells left it is the canvas drawn whole:
-        no changed cell was missed."""
+        no changed cell was missed; and it shows the screen's text."""
+        self.shows_text(where)
         differing = self.run(PROBES + "\nreturn differingFromWhole();")
         if differing:
             raise Failure(f"{where}: {differing} pixels of the canvas differ from the picture "
@@ -409,6 +497,7 @@ def check_banner(web, driver):
                           "Pressione qualquer tecla para iniciar (ou ESC para sair)..."],
            f"the options and the prompt are {rows[9:12]}")
     web.expect_palette_only("the banner")
+    web.shows_text("the banner")
 
     # For a screen reader: one polite live region for the narration, the
     # screen's text there to read but not announced at every change, the
@@ -497,6 +586,9 @@ def check_sizes(web, driver):
         for edge in (left * ratio, top * ratio):
             expect(abs(edge - round(edge)) <= ratio / 64,
                    f"{where} the picture starts between pixels: {left}, {top}")
+        expect(abs(left - (width - shown_width) / 2) <= 1,
+               f"{where} the picture is not centred: at {left}, {shown_width} wide")
+        web.shows_text(where)
         buttons = web.run("""
             return Array.from(document.querySelectorAll('button, label'))
                 .filter(b => b.offsetParent !== null)
@@ -538,6 +630,7 @@ def check_sizes(web, driver):
         web.frames()
         expect(whole(), f"at density {ratio} the canvas is {web.canvas_box()}")
         web.expect_palette_only(f"density {ratio}")
+        web.shows_text(f"density {ratio}")
     web.cdp("Emulation.clearDeviceMetricsOverride")
 
 
@@ -552,7 +645,8 @@ def check_uploads(web, driver, scratch, native_save, saved_status):
     refused = (("foto.png", photo, "não é um ZARKOVEN.SAV válido"),
                ("longo.SAV", native_save + b"\0", "não é um ZARKOVEN.SAV válido"),
                ("antigo.SAV", other_version, "de outra versão do jogo"),
-               ("mexido.SAV", bytes(unreachable), "não é um ZARKOVEN.SAV válido"))
+               ("mexido.SAV", bytes(unreachable), "não é um ZARKOVEN.SAV válido"),
+               ("enorme.SAV", native_save * 2000, "não é um ZARKOVEN.SAV válido"))
     for number, (name, data, why) in enumerate(refused):
         path = os.path.join(scratch, name)
         with open(path, "wb") as f:
@@ -643,6 +737,17 @@ def check_storage_edges(web, driver):
            f"ABRIR without a save in a full storage shows:\n{web.screen()}")
     web.key("Enter")
     web.wait_for("│► ABRIR   │")
+    # SALVAR there is a full disk's error.
+    web.menu_to("SALVAR")
+    web.key("Enter")
+    web.wait_for("│ DESEJA SALVAR      │")
+    web.key("Enter")
+    web.wait_for("│ OCORREU UM ERRO AO │")
+    web.key("Enter")
+    web.wait_for("│ CODIGO DO ERRO:    │")
+    expect(any("│ 61" in r for r in web.rows()), f"SALVAR in a full storage shows:\n{web.screen()}")
+    web.key("Enter")
+    web.wait_for("│► SALVAR  │")
     web.run("localStorage.clear(); localStorage.setItem('ZARKOVEN.SAV', arguments[0])", saved)
     errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
     expect(not errors, f"the page logged errors: {errors}")
@@ -691,9 +796,11 @@ def check_gamepad(web):
 
     press(13)
     web.wait_for("│► LUTAR   │")
-    # Held, it repeats as a held key does: on to SALVAR and beyond.
+    # Held, it repeats as a held key does: on to SALVAR and beyond; let go of,
+    # it stops.
     web.wait_for("│► SALVAR  │", "│► ABRIR   │", "│► SAIR    │")
     release(13)
+    web.stays("a direction let go of")
     while "│► STATUS  │" not in web.screen():
         shown = web.screen()
         current = next(i for i, e in enumerate(MENU_ENTRIES) if f"│► {e}│" in shown)
@@ -715,6 +822,36 @@ def check_gamepad(web):
     release(1)
     web.wait_gone("│ TEMPO TOTAL DE JOGO")
     web.wait_for("│► STATUS  │")
+    # Start chooses as A does.
+    press(9)
+    release(9)
+    web.wait_for("│ TEMPO TOTAL DE JOGO")
+    press(1)
+    release(1)
+    web.wait_for("│► STATUS  │")
+    # A direction held while the page is hidden, or the pad pulled out, is
+    # let go of: it repeats no more.
+    press(13)
+    web.wait_for("│► LUTAR   │")
+    web.run("""
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+        document.dispatchEvent(new Event('visibilitychange'));
+    """)
+    web.frames()
+    web.stays("a direction held as the page was hidden")
+    web.run("padButton(13, false)")
+    web.run("delete document.hidden; document.dispatchEvent(new Event('visibilitychange'))")
+    read_once_more()
+    web.key("Up")
+    web.wait_for("│► STATUS  │")
+    press(13)
+    web.wait_for("│► LUTAR   │")
+    web.run("padEvent('gamepaddisconnected')")
+    web.frames()
+    web.stays("a direction held as the pad was pulled out")
+    web.run("padButton(13, false)")
+    web.key("Up")
+    web.wait_for("│► STATUS  │")
     web.run("padEvent('gamepaddisconnected')")
     web.frames()
     reads = web.run("return padReads")
@@ -730,7 +867,7 @@ def check_sound_idles(web):
     resumed, on the timeline, by the next tune."""
     context = "audioContexts[audioContexts.length - 1]"
     web.until(lambda: web.run(f"return {context}.state") == "suspended",
-              "the audio suspended at the idle menu")
+              "the audio suspended at the idle menu", limit=15)
     heard = web.run("return sounds.length")
     web.menu_to("LUTAR")
     web.key("Enter")
@@ -801,6 +938,26 @@ def main():
                                {"source": BEFORE_EVERY_PAGE})
         web = Browser(driver)
         driver.get("file://" + page + "?seed=7%20-nointro")
+        # How long each timed wait for a key lasted, and in how many of the
+        # browser's frames each wait for a picture to be painted ended.
+        driver.execute_script("""
+            window.inputWaits = [];
+            const nextInput = zarkovenPage.nextInput;
+            zarkovenPage.nextInput = seconds => {
+              const began = performance.now();
+              return nextInput(seconds).then(
+                  () => inputWaits.push([seconds, (performance.now() - began) / 1000]));
+            };
+            window.paintFrames = [];
+            let frame = 0;
+            const count = () => { ++frame; requestAnimationFrame(count); };
+            requestAnimationFrame(count);
+            const painted = zarkovenPage.painted;
+            zarkovenPage.painted = () => {
+              const at = frame;
+              return painted().then(() => paintFrames.push(frame - at));
+            };
+        """)
         check_banner(web, driver)
         # The game's keys are kept from the browser (no scrolling, no
         # shortcuts); Tab still moves the focus to the page's buttons.
@@ -840,6 +997,21 @@ def main():
                f"the sweep lasts {sum(length for _, length, _ in sweep)} samples at {rate} Hz")
         expect(all(later[0] >= earlier[0] + earlier[1] for earlier, later in zip(sweep, sweep[1:])),
                "the sweep's tones overlap")
+        # A tone that comes while the one before is still playing follows it
+        # at once; one the game was late for (a loaded machine) may start
+        # later, so only some of them are known to.
+        expect(any(later[0] == earlier[0] + earlier[1] for earlier, later in zip(sweep, sweep[1:])),
+               f"none of the sweep's tones follows the one before at once: {sweep}")
+        # The battle's timed messages lasted their time (a key cuts them short,
+        # and none was pressed meanwhile).
+        waits = driver.execute_script("return inputWaits")
+        timed = [(s, took) for s, took in waits if s > 0.05]
+        expect(timed and all(took >= s - 0.002 for s, took in timed),
+               f"the timed waits and how long they lasted: {timed}")
+        # A picture painted lets the wait after it go on at that frame.
+        frames = sorted(driver.execute_script("return paintFrames"))
+        expect(frames and frames[len(frames) // 2] <= 2,
+               f"the waits for a picture to be painted took these frames: {frames}")
         web.expect_palette_only("the main menu")
         stored = web.stored()
         expect(len(stored) == 56, f"the stored save is {stored!r}")
@@ -895,6 +1067,22 @@ def main():
                "Escape at the prompt took the banner away")
         expect(driver.execute_script("return audioContexts.length") == 1,
                "the page opened more than one audio context")
+
+        # The opening's logo in the VGA's yellow.
+        driver.get("file://" + page + "?-nosound")
+        web.wait_for("Pressione qualquer tecla para iniciar")
+        web.key("Enter")
+        web.wait_for("PRESSIONE QUALQUER TECLA PARA INICIAR")
+        web.frames()
+        colours = driver.execute_script("""
+            const canvas = document.getElementById('picture');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width,
+                                                              canvas.height).data;
+            const seen = new Set();
+            for (let i = 0; i < data.length; i += 4) seen.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+            return Array.from(seen);
+        """)
+        expect(0xFFFF55 in colours, f"the logo is not yellow: {[f'{c:06X}' for c in colours]}")
 
         # -nosound: no sound at all, not even an audio context. The symbols at
         # the code page's control codes, typed, are keys no menu knows, as in

@@ -95,6 +95,8 @@ TEST(WebQuery, TheQueryStringIsTheCommandLineAndMayFixTheSeed) {
       {"?seed=x7", "seed=x7", std::nullopt},
       {"?zarkoven_seed=12&x", "zarkoven_seed=12&x", 12},
       {"?op%C3%A7oes", "opçoes", std::nullopt},
+      {"?op%c3%a7oes", "opçoes", std::nullopt},
+      {"?-nointro%20-NOSOUND%21", "-nointro -NOSOUND!", std::nullopt},
       {"?100%25%zz%4", "100%%zz%4", std::nullopt},
   };
   for (const Case& c : cases) {
