@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/speakers.h"
 #include "platform/environment.h"
+#include "platform/front_end.h"
 #include "platform/system/system_clock.h"
 #include "support/doubles.h"
 
@@ -184,6 +186,45 @@ TEST(Timeline, StartsFromThePresentAfterARestart) {
   time.now += 0.05;
   timeline.restart();
   EXPECT_DOUBLE_EQ(timeline.place(0.1), time.now);
+}
+
+// A front end that only keeps the deadlines of the waits it is given.
+class WaitingFrontEnd : public FrontEnd {
+ public:
+  void printLine(std::string_view) override {}
+  void present(const TextScreen&) override {}
+  std::string readKey() override { return keys::enter; }
+  bool waitForKey(double) override { return false; }
+  void flush() override {}
+  void narrate(std::string_view, Urgency) override {}
+  void waitUntil(double deadline) override { deadlines.push_back(deadline); }
+  std::vector<double> deadlines;
+};
+
+// The platform put together over a front end spends every wait of its clock,
+// a sound's too, in that front end, which keeps answering meanwhile (a resized
+// terminal, an exposed window, the browser's frame); let go of, the clock
+// sleeps by itself again.
+TEST(SystemClock, TheAssembledPlatformWaitsInItsFrontEnd) {
+  SystemClock clock;
+  WaitingFrontEnd frontEnd;
+  SilentSpeaker speaker(clock.timeline());
+  testing::MemoryFiles files;
+  testing::ScriptedRandom random;
+  Platform platform = assemblePlatform(frontEnd, speaker, files, clock, random);
+  clock.restartTimeline();
+  platform.clock.wait(0.01);
+  ASSERT_EQ(frontEnd.deadlines.size(), 1u);
+  EXPECT_DOUBLE_EQ(frontEnd.deadlines[0], clock.timeline().end());
+  const Tone tone{440, 0.01};
+  platform.speaker.play(std::span(&tone, 1), "");
+  ASSERT_EQ(frontEnd.deadlines.size(), 2u);
+  EXPECT_DOUBLE_EQ(frontEnd.deadlines[1], clock.timeline().end());
+
+  clock.attach(nullptr);
+  platform.clock.wait(0.01);
+  EXPECT_EQ(frontEnd.deadlines.size(), 2u);
+  EXPECT_GE(clock.monotonicSeconds(), clock.timeline().end());
 }
 
 extern "C" void ignoreSignal(int) {}

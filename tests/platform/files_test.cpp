@@ -206,6 +206,25 @@ TEST_F(FilesTest, FailuresComeBackAsErrno) {
   EXPECT_EQ(files_.discard(closed), EBADF);
 }
 
+// Loads share the file: two games may load it at once. A save holds it alone:
+// no load meets it half written, and no other save.
+TEST_F(FilesTest, LoadsShareTheFileAndASaveHoldsItAlone) {
+  createFile("ZARKOVEN.SAV", pattern(42, 1));
+  FileAccess::Handle first = -1;
+  FileAccess::Handle second = -1;
+  FileAccess::Handle refused = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Load, first), 0);
+  EXPECT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Load, second), 0);
+  EXPECT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, refused), EWOULDBLOCK);
+  EXPECT_EQ(files_.close(second), 0);
+  EXPECT_EQ(files_.close(first), 0);
+  FileAccess::Handle save = -1;
+  ASSERT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, save), 0);
+  EXPECT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Load, refused), EWOULDBLOCK);
+  EXPECT_EQ(files_.open("ZARKOVEN.SAV", FileAccess::Use::Save, refused), EWOULDBLOCK);
+  EXPECT_EQ(files_.close(save), 0);
+}
+
 TEST_F(FilesTest, AShortWriteIsToldByItsCount) {
   // A file size limit stops the write part of the way, as a full disk does.
   struct sigaction ignore{};

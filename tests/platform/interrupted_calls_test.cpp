@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Every call of the file access that a signal can interrupt is repeated: on a
 // FUSE or network file system fsync(), stat() and the rest can fail with EINTR
-// when a signal arrives (a resize, a timer), and a save must not fail for it.
+// when a signal arrives (a resize, a timer), and a save must not fail for it;
+// nor must a sound recording or a trace written there.
 //
 // The calls are interposed here: the test program's own definitions take the
 // place of the C library's for the code under test. While one is armed, every
@@ -24,7 +25,10 @@
 #include <vector>
 
 #include "file_helpers.h"
+#include "platform/audio/wav_speaker.h"
 #include "platform/system/posix_files.h"
+#include "platform/system/trace.h"
+#include "support/doubles.h"
 
 namespace {
 
@@ -66,6 +70,10 @@ INTERRUPTIBLE(int, rename, (const char* from, const char* to), (from, to), -1)
 INTERRUPTIBLE(int, unlink, (const char* name), (name), -1)
 INTERRUPTIBLE(int, unlinkat, (int dir, const char* name, int flags), (dir, name, flags), -1)
 INTERRUPTIBLE(char*, realpath, (const char* name, char* resolved), (name, resolved), nullptr)
+INTERRUPTIBLE(ssize_t, pread, (int fd, void* data, size_t size, off_t at), (fd, data, size, at), -1)
+INTERRUPTIBLE(ssize_t, pwrite, (int fd, const void* data, size_t size, off_t at),
+              (fd, data, size, at), -1)
+INTERRUPTIBLE(ssize_t, write, (int fd, const void* data, size_t size), (fd, data, size), -1)
 
 // open() and openat() take their mode only with O_CREAT.
 mode_t modeOf(int flags, va_list& rest) {
@@ -136,6 +144,9 @@ TEST_P(InterruptedCalls, ASaveSucceedsAlthoughTheCallIsInterrupted) {
   EXPECT_EQ(files.removeLeftovers(save, "ZARKOVEN.SAV"), 0);
   EXPECT_EQ(files.length(save, length), 0);
   EXPECT_EQ(length, 100);
+  Bytes before(100);
+  EXPECT_EQ(files.read(save, before, done), 0);
+  EXPECT_EQ(before, Bytes(100, 7));
   EXPECT_EQ(files.truncate(save, 90), 0);
   EXPECT_EQ(files.createTemporary(save, "ZARKOVEN.SAV", unused), 0);
   EXPECT_EQ(files.discard(unused), 0);
@@ -159,8 +170,38 @@ TEST_P(InterruptedCalls, ASaveSucceedsAlthoughTheCallIsInterrupted) {
 INSTANTIATE_TEST_SUITE_P(EachCall, InterruptedCalls,
                          ::testing::Values("open", "openat", "flock", "fstat", "fstatat",
                                            "realpath", "ftruncate", "fchmod", "fsync", "rename",
-                                           "unlink", "unlinkat"),
+                                           "unlink", "unlinkat", "pread", "pwrite"),
                          [](const auto& info) { return std::string(info.param); });
+
+TEST_F(InterruptedCalls, ARecordingAndATraceGoOnThroughInterruptedWrites) {
+  VirtualTime time(5000);
+  Timeline timeline(time);
+  interrupted = 0;
+  failNext = true;
+  armed = "pwrite";
+  {
+    auto speaker = WavSpeaker::create(timeline, "sound.wav");
+    ASSERT_NE(speaker, nullptr);
+    const Tone tone{441, 0.01};
+    speaker->play(std::span(&tone, 1), {});
+    EXPECT_EQ(speaker->problem(), "");
+  }
+  EXPECT_GT(interrupted.load(), 0);
+  // The header and the 441 samples of the tone.
+  EXPECT_EQ(fileContent("sound.wav").size(), 44u + 2 * 441);
+
+  std::string error;
+  auto log = trace::Log::open("trace.log", time, error);
+  ASSERT_NE(log, nullptr) << error;
+  interrupted = 0;
+  armed = "write";
+  log->write("key 0d");
+  armed = nullptr;
+  EXPECT_GT(interrupted.load(), 0);
+  EXPECT_EQ(log->problem(), "");
+  const Bytes line = fileContent("trace.log");
+  EXPECT_EQ(std::string(line.begin(), line.end()), "    0.0000 key 0d\n");
+}
 
 }  // namespace
 }  // namespace zarkoven::testing

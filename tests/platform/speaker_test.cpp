@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -339,6 +341,19 @@ bool sdlIsMapped() {
   return false;
 }
 
+// Whether the SDL library the process has opened is known by its soname.
+bool sdlOpenedBySoname() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("/libSDL2-2.0.so.0")) *static_cast<bool*>(data) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
 // Context switches of this process's threads other than the calling one.
 long otherThreadsSwitches() {
   long total = 0;
@@ -382,6 +397,9 @@ TEST_F(SpeakerTest, DeviceOpensAtTheFirstToneAndFallsBackToSilence) {
       speaker->play(std::vector<Tone>{{440, 0.01}}, {});
       EXPECT_NE(dynamic_cast<SdlSpeaker*>(device->opened()), nullptr) << setting;
       EXPECT_TRUE(sdlIsMapped());
+      // By its soname, which every player with SDL 2 has; the unversioned name
+      // is a development link.
+      EXPECT_TRUE(sdlOpenedBySoname());
     }
   }
   {
@@ -470,6 +488,14 @@ struct FakeAudio {
   // What opening the device takes on the clock, as a sound server's
   // handshake does.
   static inline double openSeconds = 0;
+  // What each open asked for, and whether it let the device choose its rate.
+  static inline std::vector<SDL_AudioSpec> asked;
+  static inline std::vector<bool> anyRate;
+  // The rate the device gives, when not the one asked for.
+  static inline int givenRate = 0;
+  // Each open complains on standard error, as the sound libraries below SDL
+  // do about a missing device or a configuration.
+  static inline bool complains = false;
 
   static sdl::Functions functions(SharedFakeTime& clock) {
     std::lock_guard lock(mutex);
@@ -478,14 +504,24 @@ struct FakeAudio {
     closedAt.clear();
     time = &clock;
     openSeconds = 0;
+    asked.clear();
+    anyRate.clear();
+    givenRate = 0;
+    complains = false;
     sdl::Functions f;
     f.SDL_SetHint = [](const char*, const char*) { return SDL_TRUE; };
     f.SDL_InitSubSystem = [](Uint32) { return 0; };
     f.SDL_QuitSubSystem = [](Uint32) {};
     f.SDL_OpenAudioDevice = [](const char*, int, const SDL_AudioSpec* wanted,
-                               SDL_AudioSpec* obtained, int) -> SDL_AudioDeviceID {
+                               SDL_AudioSpec* obtained, int changes) -> SDL_AudioDeviceID {
       std::lock_guard lock(mutex);
+      asked.push_back(*wanted);
+      anyRate.push_back((changes & SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0);
+      if (complains) {
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, "ALSA lib: no card\n", 18);
+      }
       *obtained = *wanted;
+      if (givenRate > 0) obtained->freq = givenRate;
       callback = wanted->callback;
       userdata = wanted->userdata;
       time->now = time->now + openSeconds;
@@ -603,6 +639,149 @@ TEST(SdlSpeakerIdle, ClosesTheDeviceAfterTheIdleTimeAndReopensAtTheNextTone) {
 
   speaker.reset();
   EXPECT_EQ(FakeAudio::closed(), 2);
+}
+
+// Plays the buffers that `seconds` of sound behind the lead fill at `rate`,
+// and the two silent ones after them: the device has then run dry, and its
+// thread sleeps at the next buffer it is asked for.
+std::vector<std::int16_t> playDry(double seconds, int rate = kRate) {
+  const auto samples = std::llround((SdlSpeaker::kLeadSeconds + seconds) * rate);
+  return FakeAudio::play(static_cast<int>((samples + 511) / 512) + 2);
+}
+
+// The device is asked for 16-bit mono samples, at any rate the first time; the
+// rate it gives is the one the samples are made at from then on, and a device
+// opened again after an idle close is asked for that rate and no other. It is
+// closed again after the next idle time.
+TEST(SdlSpeakerDevice, IsAskedForMonoSamplesAndKeepsTheRateItGave) {
+  constexpr double kIdle = 0.05;
+  constexpr int kGiven = 48000;
+  SharedFakeTime time;
+  Timeline timeline(time);
+  const sdl::Functions fake = FakeAudio::functions(time);
+  FakeAudio::givenRate = kGiven;
+  auto speaker = SdlSpeaker::open(timeline, fake, kIdle);
+  ASSERT_NE(speaker, nullptr);
+  ASSERT_EQ(FakeAudio::asked.size(), 1u);
+  EXPECT_EQ(FakeAudio::asked[0].channels, 1);
+  EXPECT_EQ(FakeAudio::asked[0].format, AUDIO_S16SYS);
+  EXPECT_TRUE(FakeAudio::anyRate[0]);
+
+  for (int close = 1; close <= 2; ++close) {
+    timeline.restart();
+    speaker->play(std::vector<Tone>{{480, 0.05}}, {});
+    const std::vector<std::int16_t> heard = playDry(0.05, kGiven);
+    SquareWave wave(kGiven, 0.2 * 32767);
+    std::vector<std::int16_t> expected;
+    wave.render(0, SdlSpeaker::kLeadSeconds, expected);
+    wave.render(480, 0.05, expected);
+    ASSERT_GE(heard.size(), expected.size()) << close;
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin())) << close;
+    std::thread device([] { FakeAudio::play(1); });
+    time.now = time.now + kIdle;
+    ASSERT_TRUE(FakeAudio::waitForCloses(close)) << "the idle device was never closed";
+    device.join();
+  }
+  ASSERT_EQ(FakeAudio::asked.size(), 2u);
+  EXPECT_EQ(FakeAudio::asked[1].freq, kGiven);
+  EXPECT_FALSE(FakeAudio::anyRate[1]);
+  EXPECT_EQ(FakeAudio::asked[1].channels, 1);
+  EXPECT_EQ(FakeAudio::asked[1].format, AUDIO_S16SYS);
+}
+
+// As the game plays it: the sound a few hundredths of a second behind the
+// screen, and a device left silent (a menu waiting for a key) closed within a
+// few seconds, so that the sound server idles too.
+TEST(SdlSpeakerDevice, TheSoundIsCloseBehindAndASilentDeviceClosesSoon) {
+  SharedFakeTime time;
+  Timeline timeline(time);
+  const sdl::Functions fake = FakeAudio::functions(time);
+  auto speaker = SdlSpeaker::open(timeline, fake, SdlSpeaker::kIdleCloseSeconds);
+  ASSERT_NE(speaker, nullptr);
+  speaker->play(std::vector<Tone>{{441, 0.05}}, {});
+  const std::vector<std::int16_t> heard = playDry(0.05);
+  const auto first =
+      std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
+  ASSERT_NE(first, heard.end());
+  EXPECT_LE(first - heard.begin(), samplesFor(0.025));
+  std::thread device([] { FakeAudio::play(1); });
+  time.now = time.now + 5;
+  EXPECT_TRUE(FakeAudio::waitForCloses(1)) << "still open after 5 s of silence";
+  device.join();
+}
+
+// A quiet wait between two calls (a tone skipped) keeps its length on the
+// device, as on the timeline: the second call's tones follow that much
+// silence after the first's.
+TEST(SdlSpeakerDevice, AQuietWaitBetweenCallsIsSilenceOfItsLength) {
+  SharedFakeTime time;
+  Timeline timeline(time);
+  const sdl::Functions fake = FakeAudio::functions(time);
+  auto speaker = SdlSpeaker::open(timeline, fake, SdlSpeaker::kIdleCloseSeconds);
+  ASSERT_NE(speaker, nullptr);
+  speaker->play(std::vector<Tone>{{441, 0.05}}, {});
+  timeline.place(0.03);
+  timeline.waitForEnd();
+  speaker->play(std::vector<Tone>{{882, 0.02}}, {});
+  const std::vector<std::int16_t> heard = playDry(0.1);
+
+  SquareWave wave(kRate, 0.2 * 32767);
+  std::vector<std::int16_t> expected;
+  wave.render(0, SdlSpeaker::kLeadSeconds, expected);
+  wave.render(441, 0.05, expected);
+  wave.render(0, 0.03, expected);
+  wave.render(882, 0.02, expected);
+  ASSERT_GE(heard.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin()));
+}
+
+// A device whose thread sleeps for want of tones is woken by the next ones:
+// here the idle time never comes, so only the tones can end its sleep.
+TEST(SdlSpeakerDevice, TheNextTonesWakeTheSleepingDevice) {
+  SharedFakeTime time;
+  Timeline timeline(time);
+  const sdl::Functions fake = FakeAudio::functions(time);
+  auto speaker = SdlSpeaker::open(timeline, fake, 1e9);
+  ASSERT_NE(speaker, nullptr);
+  speaker->play(std::vector<Tone>{{441, 0.02}}, {});
+  playDry(0.02);
+  std::vector<std::int16_t> heard;
+  std::thread device([&heard] {
+    for (int i = 0; i < 4; ++i) {
+      const std::vector<std::int16_t> buffer = FakeAudio::play(1);
+      heard.insert(heard.end(), buffer.begin(), buffer.end());
+    }
+  });
+  ASSERT_TRUE(becomesIdle(*speaker));
+  timeline.restart();
+  speaker->play(std::vector<Tone>{{441, 0.02}}, {});
+  device.join();
+  EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; }));
+}
+
+// The sound libraries' complaints while the device opens stay off the
+// game's screen, and what the game writes to standard error afterwards
+// reaches it.
+TEST_F(SpeakerTest, TheSoundLibrariesComplaintsStayOffTheScreen) {
+  const std::string errors = path("stderr.txt");
+  const int saved = dup(STDERR_FILENO);
+  const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+  ::close(file);
+  {
+    SharedFakeTime time;
+    Timeline timeline(time);
+    const sdl::Functions fake = FakeAudio::functions(time);
+    FakeAudio::complains = true;
+    auto speaker = SdlSpeaker::open(timeline, fake, SdlSpeaker::kIdleCloseSeconds);
+    EXPECT_NE(speaker, nullptr);
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, "zarkoven: later\n", 16);
+  }
+  dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  const std::vector<std::uint8_t> written = readBytes(errors);
+  EXPECT_EQ(std::string(written.begin(), written.end()), "zarkoven: later\n");
 }
 
 // The first tone opens the device, which takes its time (a sound server's

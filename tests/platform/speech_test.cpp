@@ -6,6 +6,8 @@
 #include "platform/speech/speech.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -35,6 +37,9 @@ struct Server {
   bool holdOpen = false;
   int holdSay = 0;  // the say, counted from 1, that waits to be let go
   int failSay = 0;  // the say that fails, as on a connection that is gone
+  // The say that writes to a socket whose other end has gone, as the
+  // library does when the server has closed the connection.
+  int brokenSay = 0;
   int says = 0;
   bool held = false;
 
@@ -97,6 +102,14 @@ int say(Connection*, int priority, const char* text) {
     number = ++server->says;
     server->holdWhile(lock, [&] { return server->holdSay == number; });
     if (number == server->failSay) return -1;
+    if (number == server->brokenSay) {
+      int ends[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return -1;
+      ::close(ends[1]);
+      const ssize_t written = ::write(ends[0], text, std::strlen(text));
+      ::close(ends[0]);
+      return written < 0 ? -1 : number;
+    }
   }
   server->call("say " + std::to_string(priority) + " " + text);
   return number;
@@ -169,6 +182,36 @@ TEST_F(SpeechTest, AServerThatHoldsALineNeverHoldsTheGameAndAnInterruptDropsWhat
   EXPECT_EQ(calls, expected);
 }
 
+// What has not reached the server when the player moves on is dropped: after
+// an interrupting line only that line and what follows it are said.
+TEST_F(SpeechTest, AnInterruptDropsTheLinesNotYetHandedOver) {
+  state.holdSay = 1;
+  auto speech = open();
+  speech->say("STATUS, 1 de 7", Urgency::Interrupt);
+  state.waitUntilHeld();
+  speech->say("VYRA, HP 16", Urgency::Queue);
+  speech->say("LUTAR, 2 de 7", Urgency::Interrupt);
+  speech->say("VYRA, HP 16", Urgency::Queue);
+  state.release();
+  EXPECT_EQ(speech->close(kPatience), "");
+  EXPECT_EQ(state.record(),
+            (std::vector<std::string>{"open zarkoven mode 0 autospawn", "language pt-BR",
+                                      "punctuation 1", "cancel", "say 2 STATUS, 1 de 7", "cancel",
+                                      "say 2 LUTAR, 2 de 7", "say 2 VYRA, HP 16", "close"}));
+}
+
+// A server that has closed the connection makes the library's next write
+// raise SIGPIPE: the game goes on, and is told at its end.
+TEST_F(SpeechTest, AServerThatHasGoneEndsNoGame) {
+  state.brokenSay = 2;
+  auto speech = open();
+  speech->say("STATUS, 1 de 7", Urgency::Interrupt);
+  speech->say("VYRA, HP 16", Urgency::Queue);
+  state.waitForCall("close");
+  EXPECT_EQ(speech->close(kPatience),
+            "a fala (-speech) parou: o speech-dispatcher deixou de responder.");
+}
+
 TEST_F(SpeechTest, TheEndOfTheGameDoesNotWaitForAServerThatHoldsALine) {
   state.holdSay = 1;
   auto speech = open();
@@ -217,6 +260,14 @@ TEST_F(SpeechTest, WithoutALibraryOrAServerItSaysSoInOneLine) {
             "SPEECHD_ADDRESS=unix_socket:/nowhere/speechd.sock; o jogo segue sem fala.");
   state.release();
   state.waitForCall("close");
+
+  // An empty address is none: the line names no address.
+  ::setenv("SPEECHD_ADDRESS", "", 1);
+  state.refuses = true;
+  EXPECT_FALSE(Speech::open(kLibrary, kPatience, problem));
+  EXPECT_EQ(problem,
+            "a fala (-speech) não está disponível: o speech-dispatcher não atendeu; o jogo "
+            "segue sem fala.");
   ::unsetenv("SPEECHD_ADDRESS");
 }
 
@@ -227,12 +278,24 @@ TEST_F(SpeechTest, TheSpokenFrontEndPassesEverythingOnAndSpeaksEachLine) {
   testing::RecordingNarrator narrator;
   testing::DoubleFrontEnd inner{display, keys, narrator, clock};
   SpokenFrontEnd spoken(inner, open());
+  keys.pressAt(0, "typed ahead");
   keys.type("x");
+  keys.pressAt(5, "y");
   spoken.printLine("Usar:");
+  spoken.flush();
   EXPECT_EQ(spoken.readKey(), "x");
+  TextScreen screen;
+  screen.at(1, 1).code = 'Z';
+  spoken.present(screen);
+  spoken.waitUntil(2);
+  EXPECT_EQ(clock.elapsed(), 2);
+  EXPECT_FALSE(spoken.waitForKey(1));
+  EXPECT_TRUE(spoken.waitForKey(10));
+  EXPECT_EQ(clock.elapsed(), 5);
   spoken.narrate("ABRIR, 6 de 7", Urgency::Interrupt);
   EXPECT_EQ(spoken.finish(), "");
   EXPECT_EQ(display.lines, std::vector<std::string>{"Usar:"});
+  EXPECT_EQ(display.shown, screen);
   EXPECT_EQ(narrator.lines,
             (std::vector<testing::RecordingNarrator::Line>{{"ABRIR, 6 de 7", Urgency::Interrupt}}));
   EXPECT_EQ(state.record().at(4), "say 2 ABRIR, 6 de 7");

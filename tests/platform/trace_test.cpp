@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "app/flow.h"
 #include "file_helpers.h"
+#include "platform/system/write_problems.h"
 #include "support/doubles.h"
 #include "support/rig.h"
 
@@ -51,10 +53,11 @@ class TraceTest : public ::testing::Test {
     }
     return false;
   }
-  std::string path() const { return dir_ + "/trace.log"; }
+  std::string path() const { return dir_ + "/" + name_; }
 
   testing::VirtualTime time_;
   std::string dir_;
+  std::string name_ = "trace.log";
 };
 
 // Runs the program on the doubles, traced, until the key script runs out.
@@ -95,6 +98,114 @@ TEST_F(TraceTest, ASessionIsTracedKeyByKeyWithTheScreensSoundsAndWaits) {
   }
 }
 
+// The trace only writes down: the same keys at the same moments play the same
+// session traced as untraced, screen by screen and tone by tone, with the same
+// waits and the same save. Here a save (its message's wait drops a key typed
+// ahead of it) and a battle with its tune.
+TEST_F(TraceTest, ATracedSessionPlaysAsTheSameSessionUntraced) {
+  std::string error;
+  auto log = trace::Log::open(path(), time_, error);
+  ASSERT_TRUE(log) << error;
+  const auto play = [](testing::Rig& rig, trace::Log* traceLog) {
+    rig.display.keepFrames = true;
+    rig.keys.type({" ", keys::down, keys::down, keys::down, keys::down, keys::enter, keys::enter});
+    rig.keys.pressAt(0, "x");
+    rig.keys.type({keys::enter, keys::up, keys::up, keys::up, keys::enter, keys::enter});
+    if (traceLog) {
+      runTraced(*traceLog, rig, {"-nointro"});
+    } else {
+      rig.runProgram({"-nointro"});
+    }
+  };
+  testing::Rig untraced;
+  play(untraced, nullptr);
+  testing::Rig traced;
+  play(traced, log.get());
+
+  ASSERT_EQ(traced.display.frames.size(), untraced.display.frames.size());
+  for (std::size_t i = 0; i < untraced.display.frames.size(); ++i) {
+    EXPECT_EQ(traced.display.frames[i].screen.toText(), untraced.display.frames[i].screen.toText())
+        << "frame " << i;
+    EXPECT_EQ(traced.display.frames[i].at, untraced.display.frames[i].at) << "frame " << i;
+  }
+  ASSERT_EQ(traced.speaker.sounds.size(), untraced.speaker.sounds.size());
+  for (std::size_t i = 0; i < untraced.speaker.sounds.size(); ++i) {
+    EXPECT_EQ(traced.speaker.sounds[i].source, untraced.speaker.sounds[i].source) << i;
+    EXPECT_EQ(traced.speaker.sounds[i].startedAt, untraced.speaker.sounds[i].startedAt) << i;
+  }
+  EXPECT_EQ(traced.narrator.lines, untraced.narrator.lines);
+  EXPECT_EQ(traced.clock.elapsed(), untraced.clock.elapsed());
+  EXPECT_EQ(traced.files.files, untraced.files.files);
+  EXPECT_FALSE(untraced.files.files["ZARKOVEN.SAV"].empty());
+  EXPECT_TRUE(untraced.speaker.sounds.size() > 1) << "no battle tune";
+  EXPECT_TRUE(hasEventStartingWith("file open ZARKOVEN.SAV for save"));
+  EXPECT_TRUE(hasEventStartingWith("tune "));
+}
+
+// Each screen is written down by the rows that changed since the screen
+// before (all of them when the number of columns changes), so that the trace
+// shows what the player saw change.
+TEST_F(TraceTest, EachScreenIsTracedByTheRowsItChanged) {
+  std::string error;
+  auto log = trace::Log::open(path(), time_, error);
+  ASSERT_TRUE(log) << error;
+  testing::Rig rig;
+  trace::FrontEnd frontEnd(rig.frontEnd, *log);
+  TextScreen screen;
+  screen.at(3, 1).code = 'A';
+  frontEnd.present(screen);
+  frontEnd.present(screen);
+  screen.at(3, 2).code = 'B';
+  screen.at(5, 80).code = 'C';
+  frontEnd.present(screen);
+  TextScreen narrow(40);
+  narrow.at(1, 1).code = 'D';
+  frontEnd.present(narrow);
+  EXPECT_EQ(rig.display.shown, narrow);
+
+  std::string allRows = "screen 40 columns | 1: D";
+  for (int row = 2; row <= TextScreen::kRows; ++row) allRows += " | " + std::to_string(row) + ": ";
+  EXPECT_EQ(events(), (std::vector<std::string>{
+                          "screen 80 columns | 3: A",
+                          "screen 80 columns, unchanged",
+                          "screen 80 columns | 3: AB | 5: " + std::string(79, ' ') + "C",
+                          allRows,
+                      }));
+}
+
+// The clock's answers are the clock's own: the time to the timeline's end,
+// and the end starting from the present once the player has pressed a key;
+// and its waits are spent in the traced front end, which passes them on.
+TEST_F(TraceTest, TheTracedClockAnswersAndWaitsAsTheOnesItWraps) {
+  std::string error;
+  auto log = trace::Log::open(path(), time_, error);
+  ASSERT_TRUE(log) << error;
+  testing::VirtualClock clock;
+  trace::Clock traced(clock, *log);
+  EXPECT_DOUBLE_EQ(traced.extendTimeline(1), 1);
+  EXPECT_DOUBLE_EQ(traced.extendTimeline(0.5), 1.5);
+  traced.waitForTimeline();
+  EXPECT_DOUBLE_EQ(clock.elapsed(), 1.5);
+  clock.advance(0.3);
+  traced.restartTimeline();
+  EXPECT_DOUBLE_EQ(traced.extendTimeline(0.1), 0.1);
+  testing::Rig rig;
+  trace::FrontEnd frontEnd(rig.frontEnd, *log);
+  traced.attach(&frontEnd);
+  EXPECT_EQ(clock.attached, &frontEnd);
+  frontEnd.waitUntil(2.5);
+  EXPECT_EQ(rig.clock.elapsed(), 2.5);
+}
+
+TEST_F(TraceTest, ATraceAppendsToWhatTheFileHolds) {
+  testing::createFile(path(), {'e', 'a', 'r', 'l', 'i', 'e', 'r', '\n'});
+  std::string error;
+  auto log = trace::Log::open(path(), time_, error);
+  ASSERT_TRUE(log) << error;
+  log->write("first");
+  EXPECT_EQ(lines(), (std::vector<std::string>{"earlier", "    0.0000 first"}));
+}
+
 TEST_F(TraceTest, FileCallsAreTracedWithTheirResults) {
   std::string error;
   auto log = trace::Log::open(path(), time_, error);
@@ -107,20 +218,26 @@ TEST_F(TraceTest, FileCallsAreTracedWithTheirResults) {
   std::size_t done = 0;
   memory.failNext(MemoryFiles::Op::Write, ENOSPC);
   EXPECT_EQ(files.write(handle, record, done), ENOSPC);
+  FileAccess::Handle temporary = -1;
+  ASSERT_EQ(files.createTemporary(handle, "ZARKOVEN.SAV", temporary), 0);
+  EXPECT_EQ(files.replace(temporary, handle), 0);
   time_.now += 1.5;
   EXPECT_EQ(files.close(handle), 0);
 
   const auto all = lines();
-  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all.size(), 5u);
   EXPECT_EQ(all[0], "    0.0000 file open ZARKOVEN.SAV for save (handle 3) -> 0");
   EXPECT_EQ(all[1], "    0.0000 file write 3: 0 of 42 bytes -> ENOSPC");
-  EXPECT_EQ(all[2], "    1.5000 file close 3 -> 0");
+  EXPECT_EQ(all[2], "    0.0000 file create temporary beside 3 (handle 4) -> 0");
+  EXPECT_EQ(all[3], "    0.0000 file replace 3 with 4 -> 0");
+  EXPECT_EQ(all[4], "    1.5000 file close 3 -> 0");
 }
 
 TEST_F(TraceTest, ATraceThatIsNoPlainFileIsRefusedAtOnce) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& bad : {fifo, dir_, dir_ + "/missing/trace.log"}) {
+  for (const std::string& bad :
+       {fifo, dir_, dir_ + "/missing/trace.log", std::string("/dev/null")}) {
     std::string error;
     EXPECT_FALSE(trace::Log::open(bad, time_, error)) << bad;
     EXPECT_NE(error.find(bad), std::string::npos) << error;
@@ -132,10 +249,36 @@ TEST_F(TraceTest, ATraceThatIsNoPlainFileIsRefusedAtOnce) {
   EXPECT_NE(error.find(dir_ + "/new\\x0Aline/trace.log: "), std::string::npos) << error;
 }
 
+// Why a trace or a recording stopped, in the player's language: the reasons
+// a player can act on by their own words, the rest as the system words them.
+TEST(WriteProblems, EachReasonIsToldInPortuguese) {
+  const struct {
+    int error;
+    std::string reason;
+  } cases[] = {
+      {EFBIG, "o limite de tamanho de arquivo foi atingido"},
+      {ENOSPC, "o disco está cheio"},
+      {ENOENT, "a pasta não existe"},
+      {EACCES, "sem permissão de escrita"},
+      {EPERM, "sem permissão de escrita"},
+      {EROFS, "o disco é só de leitura"},
+      {EISDIR, "é uma pasta"},
+      {ESPIPE, "é um FIFO ou um socket, não um arquivo"},
+      {EIO, std::strerror(EIO)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(writeProblemReason(c.error), c.reason) << c.error;
+}
+
 // A trace that the disk stops taking: each line in it is whole, the game is
-// told why in one line for its end, and nothing more is written.
+// told why in one line for its end, and nothing more is written. Its name
+// holds a line feed, which that line shows as a value is shown.
 class FullTraceTest : public TraceTest {
  protected:
+  void SetUp() override {
+    TraceTest::SetUp();
+    name_ = "zarkoven\ntrace.log";
+  }
+  std::string shownPath() const { return dir_ + "/zarkoven\\x0Atrace.log"; }
   // Writes lines into the trace in a child process, after `limit` ran there,
   // until the trace has stopped and for a few lines more. Sets problem_ to
   // what the trace says then, and checks the trace as the child sees it.
@@ -178,7 +321,7 @@ TEST_F(FullTraceTest, AFileSizeLimitStopsTheTraceAtItsLastWholeLine) {
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_LE(traceBytes_, 1000u);
-  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + path() +
+  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + shownPath() +
                           " parou (o limite de tamanho de arquivo foi atingido); o jogo seguiu "
                           "sem ele.");
 }
@@ -194,7 +337,7 @@ TEST_F(FullTraceTest, AFullDiskStopsTheTraceAtItsLastWholeLine) {
       _exit(4);
     }
   });
-  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + path() +
+  EXPECT_EQ(problem_, "o registro ZARKOVEN_LOG em " + shownPath() +
                           " parou (o disco está cheio); o jogo seguiu sem ele.");
 }
 
