@@ -465,9 +465,11 @@ BEFORE_EVERY_PAGE = """
                       mapping: 'standard', timestamp: 0, axes: [0, 0, 0, 0],
                       buttons: Array.from({length: 17}, () => ({pressed: false, touched: false,
                                                                 value: 0}))};
+    // A second pad, plugged in beside the first only where a test says so.
+    window.otherPad = Object.assign(structuredClone(fakePad), {index: 1});
     Object.defineProperty(Navigator.prototype, 'getGamepads', {configurable: true, value() {
       padReads++;
-      return [fakePad.connected ? fakePad : null, null, null, null];
+      return [fakePad.connected ? fakePad : null, otherPad.connected ? otherPad : null, null, null];
     }});
     window.padEvent = name => {
       fakePad.connected = name === 'gamepadconnected';
@@ -842,17 +844,37 @@ def check_gamepad(web):
     web.run("padButton(13, false)")
     web.run("delete document.hidden; document.dispatchEvent(new Event('visibilitychange'))")
     read_once_more()
-    web.key("Up")
-    web.wait_for("│► STATUS  │")
+    # (The direction may have repeated once before it was let go of.)
+    web.menu_to("STATUS")
     press(13)
     web.wait_for("│► LUTAR   │")
     web.run("padEvent('gamepaddisconnected')")
     web.frames()
     web.stays("a direction held as the pad was pulled out")
     web.run("padButton(13, false)")
-    web.key("Up")
-    web.wait_for("│► STATUS  │")
+    web.menu_to("STATUS")
+    # Of two pads, the one pulled out lets go of its direction while the
+    # other is still read.
+    web.run("""
+        otherPad.connected = true;
+        const event = new Event('gamepadconnected');
+        event.gamepad = otherPad;
+        window.dispatchEvent(event);
+    """)
+    web.run("padEvent('gamepadconnected')")
+    press(13)
+    web.wait_for("│► LUTAR   │")
     web.run("padEvent('gamepaddisconnected')")
+    read_once_more()
+    web.stays("a direction held on the pad pulled out beside another")
+    web.run("padButton(13, false)")
+    web.menu_to("STATUS")
+    web.run("""
+        otherPad.connected = false;
+        const event = new Event('gamepaddisconnected');
+        event.gamepad = otherPad;
+        window.dispatchEvent(event);
+    """)
     web.frames()
     reads = web.run("return padReads")
     web.key("Down")
