@@ -69,6 +69,11 @@ keys fg Enter
 wait_for "│  SAIR    │"
 keys Down
 wait_for "│► LUTAR   │"
+# Pastes are bracketed again: a pasted line end opens nothing.
+tmux -L "$SOCKET" set-buffer -b zk -- $'x\n'
+tmux -L "$SOCKET" paste-buffer -p -d -b zk -t game
+keys Down
+wait_for "│► SHOP    │"
 stop
 
 # Stopped from outside under a shell that puts its own modes back (bash), and

@@ -139,6 +139,20 @@ TEST(TerminalEntryRead, TheDatabaseGivesWhatTheSourceSays) {
   }
 }
 
+// Padding is dropped wherever it stands in a string, the bytes after it
+// kept: a delay between two commands (an old terminal's full-screen switch)
+// would otherwise cut the second short or show as text.
+TEST_F(TerminalCapabilityFormat, PaddingIsDroppedWhereverItStands) {
+  const TerminalCapabilities caps =
+      capabilities(std::string(kXterm) + "smcup=\\E7$<5>\\E[?47h, rmcup=\\E[2J$<50/>\\E[?47l\\E8,");
+  EXPECT_EQ(caps.enterFullScreen,
+            "\x1b"
+            "7\x1b[?47h");
+  EXPECT_EQ(caps.leaveFullScreen,
+            "\x1b[2J\x1b[?47l\x1b"
+            "8");
+}
+
 // Without colours the display shows bright text in bold, as on a terminal
 // that has none.
 TEST_F(TerminalCapabilityFormat, ADisplayWithoutUsableColoursDrawsInBold) {

@@ -297,8 +297,11 @@ constexpr std::string_view kEntries[] = {
 // its flags unknown, in UTF-8 and in ISO-8859-1 (its frames in the
 // alternate character set).
 TEST_F(TerminalMoves, EveryEntryDrawsCellForCellWhateverTheLineFeedsDo) {
-  const LineOutput outputs[] = {
-      {true, true, true}, {true, false, true}, {false, false, false}, {true, true, false}};
+  const LineOutput outputs[] = {{true, true, true},
+                                {true, false, true},
+                                {false, false, false},
+                                {true, true, false},
+                                {true, false, false}};
   for (const std::string_view name : kEntries) {
     const auto entry = TerminalEntry::read(std::string(name).c_str());
     if (!entry) GTEST_SKIP() << "no terminfo entry " << name;

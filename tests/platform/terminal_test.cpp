@@ -159,7 +159,23 @@ TEST_F(TerminalDisplayTest, FortyColumnsAreDoubledAndTheSmallTerminalGetsANotice
   display.setSize(60, 20);
   EXPECT_TRUE(display.tooSmall());
   const std::string notice = display.sizeNotice();
+  EXPECT_NE(notice.find("Aumente a janela do terminal para pelo menos 80x23."), std::string::npos)
+      << notice;
   EXPECT_NE(notice.find("Tamanho atual: 60x20."), std::string::npos) << notice;
+  // A line of the notice as wide as the terminal stays whole.
+  const std::string_view wide = "Aumente a janela do terminal para pelo menos 80x23.";
+  display.setSize(static_cast<int>(wide.size()), 20);
+  EXPECT_NE(display.sizeNotice().find(wide), std::string::npos);
+}
+
+// A terminal without a screen of its own for the game (no rmcup) is erased
+// as the game leaves it, so that no frame of the game is left behind.
+TEST_F(TerminalDisplayTest, WithoutItsOwnScreenTheTerminalIsErasedAtTheEnd) {
+  TerminalCapabilities caps = xtermLike();
+  caps.enterFullScreen.clear();
+  caps.leaveFullScreen.clear();
+  TerminalDisplay display(caps, true);
+  EXPECT_NE(display.leave().find(caps.clear), std::string::npos);
 }
 
 TEST_F(TerminalDisplayTest, OutsideUtf8TheGlyphsAreAscii) {
