@@ -18,3 +18,13 @@ function differingFromWhole() {
   }
   return differing;
 }
+
+// Hands the game's narrator a line, as the game library does: interrupting
+// what is being told or queued after it.
+function narrate(line, interrupt) {
+  const size = Module.lengthBytesUTF8(line) + 1;
+  const at = Module._malloc(size);
+  Module.stringToUTF8(line, at, size);
+  Module._zarkovenNarrate(at, interrupt ? 1 : 0);
+  Module._free(at);
+}

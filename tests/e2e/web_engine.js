@@ -169,23 +169,16 @@ async function main() {
     await drawnWhole('after ABRIR');
 
     // The live region: an interrupting line replaces, a queued one follows.
-    const told = await page.evaluate(() => {
-      const say = (line, interrupt) => {
-        const size = Module.lengthBytesUTF8(line) + 1;
-        const at = Module._malloc(size);
-        Module.stringToUTF8(line, at, size);
-        Module._zarkovenNarrate(at, interrupt ? 1 : 0);
-        Module._free(at);
-      };
+    const told = await page.evaluate(`${probes}\n(() => {
       const region = document.getElementById('narration');
-      say('ABRIR, 6 de 7', true);
-      say('JOGO CARREGADO COM SUCESSO.', false);
+      narrate('ABRIR, 6 de 7', true);
+      narrate('JOGO CARREGADO COM SUCESSO.', false);
       const both = Array.from(region.children, p => p.textContent);
-      say('SAIR, 7 de 7', true);
+      narrate('SAIR, 7 de 7', true);
       return [both, Array.from(region.children, p => p.textContent),
               region.getAttribute('aria-live'),
               document.getElementById('screen').closest('[aria-live]') === null];
-    });
+    })();`);
     expect(JSON.stringify(told) === JSON.stringify(
                [['ABRIR, 6 de 7', 'JOGO CARREGADO COM SUCESSO.'], ['SAIR, 7 de 7'], 'polite', true]),
            `the live region held ${JSON.stringify(told)}`);

@@ -44,6 +44,8 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_probes.
 TIMEOUT = 30
 PALETTE = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF}
+# A held pad direction's first repeat comes this long after the press.
+PAD_REPEAT_DELAY = 0.5
 MENU_ENTRIES = ["STATUS  ", "LUTAR   ", "SHOP    ", "ITEM    ", "SALVAR  ", "ABRIR   ",
                 "SAIR    "]
 
@@ -158,21 +160,28 @@ class Player:
         for _ in range(20):
             self.key("Enter")
             self.wait_gone("│► ATAQUE  │")
-            end = self.wait_for("│► ATAQUE  │", "│ MORREU             │", "│ A ESPERANÇA DE     │")
-            self.drawn_whole("after a turn")
-            if end == "│ A ESPERANÇA DE     │":
-                raise Failure("seed 7 should win its first battle")
-            if end == "│ MORREU             │":
-                self.key("Enter")
-                self.wait_for("│ PTS DE EXPERIENCIA │")
-                self.key("Enter")
-                if self.wait_for("│ VYRA AVANÇOU       │", "│ TALVEKS            │") != "│ TALVEKS            │":
-                    self.key("Enter")
-                    self.wait_for("│ TALVEKS            │")
-                self.key("Enter")
-                self.wait_for("│► LUTAR   │")
+            if self.after_turn():
                 return
         raise Failure("the battle did not end in 20 turns")
+
+    def after_turn(self):
+        """Waits for the turn's end; a won battle is closed, a message at a
+        time, back to the main menu. True when the battle is over."""
+        end = self.wait_for("│► ATAQUE  │", "│ MORREU             │", "│ A ESPERANÇA DE     │")
+        self.drawn_whole("after a turn")
+        if end == "│ A ESPERANÇA DE     │":
+            raise Failure("seed 7 should win its first battle")
+        if end != "│ MORREU             │":
+            return False
+        self.key("Enter")
+        self.wait_for("│ PTS DE EXPERIENCIA │")
+        self.key("Enter")
+        if self.wait_for("│ VYRA AVANÇOU       │", "│ TALVEKS            │") != "│ TALVEKS            │":
+            self.key("Enter")
+            self.wait_for("│ TALVEKS            │")
+        self.key("Enter")
+        self.wait_for("│► LUTAR   │")
+        return True
 
     def status(self):
         """The status screen, its play time masked, and back to the menu."""
@@ -535,25 +544,18 @@ def check_banner(web, driver):
 def check_narration(web):
     """The live region as the game library will feed it: an interrupting line
     replaces what it holds, a queued one follows, and it keeps a few lines."""
-    told = web.run("""
-        const say = (line, interrupt) => {
-          const size = Module.lengthBytesUTF8(line) + 1;
-          const at = Module._malloc(size);
-          Module.stringToUTF8(line, at, size);
-          Module._zarkovenNarrate(at, interrupt ? 1 : 0);
-          Module._free(at);
-        };
-        const held = () => Array.from(document.getElementById('narration').children,
+    told = web.run(PROBES + """
+          const held = () => Array.from(document.getElementById('narration').children,
                                       p => p.textContent);
         const seen = [];
-        say('LUTAR, 2 de 7', true);
+        narrate('LUTAR, 2 de 7', true);
         seen.push(held());
-        say('VYRA ATACA', false);
-        say('DANO: 12', false);
+        narrate('VYRA ATACA', false);
+        narrate('DANO: 12', false);
         seen.push(held());
-        say('SHOP, 3 de 7', true);
+        narrate('SHOP, 3 de 7', true);
         seen.push(held());
-        for (let i = 1; i <= 9; ++i) say('GOLPE ' + i, false);
+        for (let i = 1; i <= 9; ++i) narrate('GOLPE ' + i, false);
         seen.push(held());
         return seen;
     """)
@@ -884,6 +886,40 @@ def check_gamepad(web):
     expect(web.run("return padReads") == reads, "the page still reads the unplugged pad")
 
 
+def check_pad_held_through_a_turn(web):
+    """A direction held into a timed wait cuts it short as a held key does:
+    the page asks the browser to wait no longer than the next repeat. Right,
+    which no battle menu takes, is held while A starts a turn; the turn's
+    first wait longer than a few frames is one a key cuts short."""
+    web.run("padEvent('gamepadconnected')")
+    web.menu_to("LUTAR")
+    web.key("Enter")
+    web.wait_for("│► ATAQUE  │")
+    web.run("""
+        window.askedWaits = [];
+        window.nextInputBeforePad = zarkovenPage.nextInput;
+        zarkovenPage.nextInput = seconds => {
+          askedWaits.push(seconds);
+          return nextInputBeforePad(seconds);
+        };
+        padButton(15, true);
+    """)
+    # Its first repeat has come once the menu has waited for one.
+    web.until(lambda: web.run("return askedWaits.length") > 1, "the held direction's repeat")
+    web.run("askedWaits.length = 0; padButton(0, true)")
+    web.wait_gone("│► ATAQUE  │")
+    web.run("padButton(0, false)")
+    web.until(lambda: web.run("return askedWaits.some(s => s > 0.05)"), "a timed wait in the turn")
+    web.run("padButton(15, false)")
+    asked = web.run("return askedWaits")
+    web.run("zarkovenPage.nextInput = nextInputBeforePad")
+    expect(max(asked) <= PAD_REPEAT_DELAY,
+           f"with a direction held, the page waited as long as {max(asked)} s: {asked}")
+    if not web.after_turn():
+        web.fight()
+    web.run("padEvent('gamepaddisconnected')")
+
+
 def check_sound_idles(web):
     """The audio suspended after a few seconds of silence at the menu, and
     resumed, on the timeline, by the next tune."""
@@ -1110,7 +1146,7 @@ def main():
         # the code page's control codes, typed, are keys no menu knows, as in
         # the terminal: ← (27) answers the prompt instead of ending the
         # program, ♪ (13) and ☺ (1) open nothing.
-        driver.get("file://" + page + "?-nosound%20-nointro")
+        driver.get("file://" + page + "?seed=7%20-nosound%20-nointro")
         web.wait_for("-> Som desativado.")
         web.type_character("←")
         web.wait_for("│  SAIR    │")
@@ -1121,6 +1157,9 @@ def main():
         web.key("Down")
         web.wait_for("│► SHOP    │")
         expect(driver.execute_script("return audioContexts.length") == 0, "-nosound opened audio")
+        # Under -nosound a turn waits in silence where its tones would play,
+        # and a key cuts those waits short.
+        check_pad_held_through_a_turn(web)
 
         # The page's usage text lists what the page takes: the seed in its
         # address, and no window of its own.
