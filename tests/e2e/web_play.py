@@ -904,14 +904,16 @@ def check_pad_held_through_a_turn(web):
         };
         padButton(15, true);
     """)
-    # Its first repeat has come once the menu has waited for one.
-    web.until(lambda: web.run("return askedWaits.length") > 1, "the held direction's repeat")
+    # The page has the direction once the menu waits for its repeat, not
+    # for ever.
+    web.until(lambda: web.run("return askedWaits.some(s => s >= 0)"), "the held direction read")
     web.run("askedWaits.length = 0; padButton(0, true)")
     web.wait_gone("│► ATAQUE  │")
     web.run("padButton(0, false)")
     web.until(lambda: web.run("return askedWaits.some(s => s > 0.05)"), "a timed wait in the turn")
-    web.run("padButton(15, false)")
-    asked = web.run("return askedWaits")
+    # What it asked until now it asked with the direction held: the page
+    # reads the release only at its next look at the pad.
+    asked = web.run("padButton(15, false); return askedWaits.slice()")
     web.run("zarkovenPage.nextInput = nextInputBeforePad")
     expect(max(asked) <= PAD_REPEAT_DELAY,
            f"with a direction held, the page waited as long as {max(asked)} s: {asked}")
