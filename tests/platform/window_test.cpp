@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -196,18 +197,22 @@ SDL_bool setHint(const char* name, const char* value) {
 int init(Uint32) { return 0; }
 void quit(Uint32) {}
 SDL_bool isController(int) { return SDL_TRUE; }
+// A pad's handle is the address of its place here, which is all the window
+// keeps of it.
+std::array<char, 8> handles{};
+int indexOf(const void* handle) {
+  return static_cast<int>(static_cast<const char*>(handle) - handles.data());
+}
 SDL_GameController* open(int index) {
-  return reinterpret_cast<SDL_GameController*>(static_cast<std::intptr_t>(index + 10));
+  return reinterpret_cast<SDL_GameController*>(&handles.at(static_cast<std::size_t>(index)));
 }
 void close(SDL_GameController*) {}
 SDL_Joystick* joystick(SDL_GameController* pad) { return reinterpret_cast<SDL_Joystick*>(pad); }
 const char* path(SDL_GameController* pad) {
-  return reinterpret_cast<std::intptr_t>(pad) == 10 ? "/dev/input/event5" : nullptr;
+  return indexOf(pad) == 0 ? "/dev/input/event5" : nullptr;
 }
 void update() {}
-SDL_JoystickID id(SDL_Joystick* joystick) {
-  return static_cast<SDL_JoystickID>(reinterpret_cast<std::intptr_t>(joystick));
-}
+SDL_JoystickID id(SDL_Joystick* joystick) { return indexOf(joystick) + 10; }
 sdl::Functions functions() {
   sdl::Functions f;
   f.SDL_SetHint = setHint;
