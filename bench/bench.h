@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -143,6 +144,16 @@ std::vector<std::int16_t> readWavSamples(const std::string& path, const WavInfo&
                                          std::uint64_t from);
 
 double median(std::vector<double> values);
+
+// A figure of the game beside its peer's, each measured `rounds` times, game
+// and peer in turn, so that a drift in the machine's load meets both alike:
+// the medians of each, and the median of the rounds' own ratios.
+struct InTurn {
+  double game = 0;
+  double peer = 0;
+  double ratio = 0;
+};
+InTurn inTurn(int rounds, const std::function<double()>& game, const std::function<double()>& peer);
 std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace zarkoven::bench

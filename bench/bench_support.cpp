@@ -328,6 +328,17 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+InTurn inTurn(int rounds, const std::function<double()>& game,
+              const std::function<double()>& peer) {
+  std::vector<double> games, peers, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    games.push_back(game());
+    peers.push_back(peer());
+    ratios.push_back(games.back() / peers.back());
+  }
+  return {median(games), median(peers), median(ratios)};
+}
+
 std::string printed(const char* format, ...) {
   char buffer[512];
   va_list args;

@@ -206,24 +206,6 @@ double startOnce(const PtySession::Options& options) {
   return seconds;
 }
 
-struct StartUp {
-  double game = 0;
-  double peer = 0;
-  double ratio = 0;
-};
-
-// Game and peer take turns, and each round gives its own ratio: a drift in the
-// machine's load meets both alike.
-StartUp startUp(const PtySession::Options& game, const PtySession::Options& peer) {
-  std::vector<double> games, peers, ratios;
-  for (int i = 0; i < kStarts; ++i) {
-    games.push_back(startOnce(game));
-    peers.push_back(startOnce(peer));
-    ratios.push_back(games.back() / peers.back());
-  }
-  return {median(games), median(peers), median(ratios)};
-}
-
 std::string ratio(double value, double peerValue) {
   return peerValue > 0 ? printed("%.2fx the peer", value / peerValue) : "peer at 0";
 }
@@ -305,7 +287,10 @@ std::vector<Figure> terminalFigures(const std::string& binary) {
   }
   try {
     TempDir dir;
-    const StartUp s = startUp(game(binary, dir).options, peer(dir, menu, false).options);
+    const PtySession::Options gameOptions = game(binary, dir).options;
+    const PtySession::Options peerOptions = peer(dir, menu, false).options;
+    const InTurn s = inTurn(
+        kStarts, [&] { return startOnce(gameOptions); }, [&] { return startOnce(peerOptions); });
     figures.push_back(
         {"Start-up to the prompt (fork to text)",
          printed("%.2f ms; peer %.2f ms: %.2fx the peer", 1000 * s.game, 1000 * s.peer, s.ratio),

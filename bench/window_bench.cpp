@@ -356,18 +356,13 @@ void inWindow(const std::string& binary, std::vector<Figure>& figures) {
       "game", {binary, "-window", "-nosound", "-nointro"}, {"ZARKOVEN_AUDIO=none"}, "ZARKOVEN"};
   const Program peer{"peer", {ZARKOVEN_SDL_PEER}, {}, "ZARKOVEN-PEER"};
 
-  // Game and peer in turn, so that both meet the machine as it is; the ratio
-  // is taken per round.
-  std::vector<double> gameStarts, peerStarts, ratios;
-  for (int round = 0; round < kStarts; ++round) {
-    gameStarts.push_back(firstPicture(screen, game, server.name()));
-    peerStarts.push_back(firstPicture(screen, peer, server.name()));
-    ratios.push_back(gameStarts.back() / peerStarts.back());
-  }
+  const InTurn starts = inTurn(
+      kStarts, [&] { return firstPicture(screen, game, server.name()); },
+      [&] { return firstPicture(screen, peer, server.name()); });
   figures.push_back(
       {"Window: first picture after start (fork to the prompt's pixels)",
-       printed("%.1f ms; peer %.1f ms: %.2fx the peer", 1000 * median(gameStarts),
-               1000 * median(peerStarts), median(ratios)),
+       printed("%.1f ms; peer %.1f ms: %.2fx the peer", 1000 * starts.game, 1000 * starts.peer,
+               starts.ratio),
        "<= 1.2x the peer",
        printed("Median of %d starts each, game and peer in turn, the ratio the median of each "
                "round's; from the fork to the first non-black pixel in the prompt's row, read "
