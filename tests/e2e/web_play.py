@@ -480,12 +480,14 @@ BEFORE_EVERY_PAGE = """
       padReads++;
       return [fakePad.connected ? fakePad : null, otherPad.connected ? otherPad : null, null, null];
     }});
-    window.padEvent = name => {
-      fakePad.connected = name === 'gamepadconnected';
+    const plug = (pad, name) => {
+      pad.connected = name === 'gamepadconnected';
       const event = new Event(name);
-      event.gamepad = fakePad;
+      event.gamepad = pad;
       window.dispatchEvent(event);
     };
+    window.padEvent = name => plug(fakePad, name);
+    window.otherPadEvent = name => plug(otherPad, name);
     window.padButton = (index, down) => {
       fakePad.buttons[index] = {pressed: down, touched: down, value: down ? 1 : 0};
       fakePad.timestamp++;
@@ -857,12 +859,7 @@ def check_gamepad(web):
     web.menu_to("STATUS")
     # Of two pads, the one pulled out lets go of its direction while the
     # other is still read.
-    web.run("""
-        otherPad.connected = true;
-        const event = new Event('gamepadconnected');
-        event.gamepad = otherPad;
-        window.dispatchEvent(event);
-    """)
+    web.run("otherPadEvent('gamepadconnected')")
     web.run("padEvent('gamepadconnected')")
     press(13)
     web.wait_for("│► LUTAR   │")
@@ -871,12 +868,7 @@ def check_gamepad(web):
     web.stays("a direction held on the pad pulled out beside another")
     web.run("padButton(13, false)")
     web.menu_to("STATUS")
-    web.run("""
-        otherPad.connected = false;
-        const event = new Event('gamepaddisconnected');
-        event.gamepad = otherPad;
-        window.dispatchEvent(event);
-    """)
+    web.run("otherPadEvent('gamepaddisconnected')")
     web.frames()
     reads = web.run("return padReads")
     web.key("Down")
