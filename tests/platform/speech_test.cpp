@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -129,6 +130,16 @@ int setPunctuation(Connection*, int punctuation) {
 
 const Functions kLibrary{open2, close, say, cancel, setLanguage, setPunctuation, true};
 
+// The calls of a session: the connection as every client makes it (the
+// library's own address, SPEECHD_ADDRESS or the user's socket, a server
+// started there when none runs), Brazilian Portuguese and its punctuation,
+// then `calls`.
+std::vector<std::string> afterConnecting(std::initializer_list<std::string> calls) {
+  std::vector<std::string> all{"open zarkoven mode 0 autospawn", "language pt-BR", "punctuation 1"};
+  all.insert(all.end(), calls);
+  return all;
+}
+
 class SpeechTest : public ::testing::Test {
  protected:
   void SetUp() override { server = &state; }
@@ -152,12 +163,9 @@ TEST_F(SpeechTest, ConnectsAsEveryClientDoesAndSpeaksBrazilianPortugueseInItsOrd
   speech->say("GOSMA sofre 3 de dano, HP 5", Urgency::Queue);
   EXPECT_EQ(speech->close(kPatience), "");
   speech->say("too late", Urgency::Queue);
-  // The library's own address (SPEECHD_ADDRESS or the user's socket), a
-  // server started there when none runs; the message priority, which queues.
-  EXPECT_EQ(state.record(), (std::vector<std::string>{
-                                "open zarkoven mode 0 autospawn", "language pt-BR", "punctuation 1",
-                                "cancel", "say 2 STATUS, 1 de 7", "say 2 VYRA, HP 16",
-                                "say 2 GOSMA sofre 3 de dano, HP 5", "close"}));
+  // The message priority, which queues.
+  EXPECT_EQ(state.record(), afterConnecting({"cancel", "say 2 STATUS, 1 de 7", "say 2 VYRA, HP 16",
+                                             "say 2 GOSMA sofre 3 de dano, HP 5", "close"}));
 }
 
 TEST_F(SpeechTest, AServerThatHoldsALineNeverHoldsTheGameAndAnInterruptDropsWhatWaits) {
@@ -172,8 +180,7 @@ TEST_F(SpeechTest, AServerThatHoldsALineNeverHoldsTheGameAndAnInterruptDropsWhat
   state.release();
   EXPECT_EQ(speech->close(kPatience), "");
   const std::vector<std::string> calls = state.record();
-  std::vector<std::string> expected{"open zarkoven mode 0 autospawn", "language pt-BR",
-                                    "punctuation 1", "cancel", "say 2 STATUS, 1 de 7"};
+  std::vector<std::string> expected = afterConnecting({"cancel", "say 2 STATUS, 1 de 7"});
   // A server that has fallen behind keeps only the latest lines, and the
   // cancel of the dropped LUTAR.
   expected.push_back("cancel");
@@ -194,10 +201,8 @@ TEST_F(SpeechTest, AnInterruptDropsTheLinesNotYetHandedOver) {
   speech->say("VYRA, HP 16", Urgency::Queue);
   state.release();
   EXPECT_EQ(speech->close(kPatience), "");
-  EXPECT_EQ(state.record(),
-            (std::vector<std::string>{"open zarkoven mode 0 autospawn", "language pt-BR",
-                                      "punctuation 1", "cancel", "say 2 STATUS, 1 de 7", "cancel",
-                                      "say 2 LUTAR, 2 de 7", "say 2 VYRA, HP 16", "close"}));
+  EXPECT_EQ(state.record(), afterConnecting({"cancel", "say 2 STATUS, 1 de 7", "cancel",
+                                             "say 2 LUTAR, 2 de 7", "say 2 VYRA, HP 16", "close"}));
 }
 
 // A server that has closed the connection makes the library's next write
