@@ -60,6 +60,18 @@ void PadKeys::release(PadButton button) {
   if (held_ == button) held_.reset();
 }
 
+void PadKeys::set(PadButton button, bool down, double now) {
+  if (down) {
+    press(button, now);
+  } else {
+    release(button);
+  }
+}
+
+void PadKeys::follow(PadStick& stick, double value, double now) {
+  for (const PadStick::Change& change : stick.move(value)) set(change.button, change.down, now);
+}
+
 void PadKeys::releaseAll() { held_.reset(); }
 
 std::vector<std::string> PadKeys::due(double now) {

@@ -62,6 +62,10 @@ class PadKeys {
   // repeat, and only the one held last.
   void press(PadButton button, double now);
   void release(PadButton button);
+  // A button went down or up, as a pad reports it.
+  void set(PadButton button, bool down, double now);
+  // What the stick's axis moved to `value` presses and lets go.
+  void follow(PadStick& stick, double value, double now);
   // Every button let go (the pad unplugged, the page hidden).
   void releaseAll();
   // The keys due by `now`, the press itself and its repeats, in order.

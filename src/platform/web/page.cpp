@@ -73,22 +73,12 @@ int Page::keyPressed(std::string_view key, unsigned modifiers) {
 bool Page::padButton(int index, bool down) {
   const std::optional<PadButton> button = padButtonAt(index);
   if (!button) return false;
-  if (down) {
-    pad_.press(*button, time_.monotonicSeconds());
-  } else {
-    pad_.release(*button);
-  }
+  pad_.set(*button, down, time_.monotonicSeconds());
   return takePadKeys();
 }
 
 bool Page::padStick(double vertical) {
-  for (const PadStick::Change& change : stick_.move(vertical)) {
-    if (change.down) {
-      pad_.press(change.button, time_.monotonicSeconds());
-    } else {
-      pad_.release(change.button);
-    }
-  }
+  pad_.follow(stick_, vertical, time_.monotonicSeconds());
   return takePadKeys();
 }
 

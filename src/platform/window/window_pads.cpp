@@ -90,16 +90,6 @@ void WindowPads::open(int deviceIndex) {
   if (const char* file = f_.SDL_GameControllerPath(controller)) pad.file = file;
 }
 
-void WindowPads::stick(Pad& pad, PadStick& stick, double value, double now) {
-  for (const PadStick::Change& change : stick.move(value)) {
-    if (change.down) {
-      pad.keys.press(change.button, now);
-    } else {
-      pad.keys.release(change.button);
-    }
-  }
-}
-
 bool WindowPads::handle(const SDL_Event& event, double now) {
   switch (event.type) {
     case SDL_JOYDEVICEADDED:
@@ -123,11 +113,7 @@ bool WindowPads::handle(const SDL_Event& event, double now) {
       const auto found = pads_.find(event.cbutton.which);
       const std::optional<PadButton> button = buttonOf(event.cbutton.button);
       if (found != pads_.end() && button) {
-        if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-          found->second.keys.press(*button, now);
-        } else {
-          found->second.keys.release(*button);
-        }
+        found->second.keys.set(*button, event.type == SDL_CONTROLLERBUTTONDOWN, now);
       }
       return true;
     }
@@ -137,9 +123,9 @@ bool WindowPads::handle(const SDL_Event& event, double now) {
       Pad& pad = found->second;
       const double value = event.caxis.value / 32767.0;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        stick(pad, pad.stickX, value, now);
+        pad.keys.follow(pad.stickX, value, now);
       } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        stick(pad, pad.stickY, value, now);
+        pad.keys.follow(pad.stickY, value, now);
       }
       return true;
     }

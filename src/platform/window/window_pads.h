@@ -66,7 +66,6 @@ class WindowPads {
     PadStick stickY{PadButton::Up, PadButton::Down};
   };
   void open(int deviceIndex);
-  static void stick(Pad& pad, PadStick& stick, double value, double now);
 
   const sdl::Functions& f_;
   bool started_ = false;
